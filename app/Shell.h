@@ -1,0 +1,60 @@
+#pragma once
+// The shell's globals in one object, built once in main and handed to every scene and
+// control. Tests build their own with fakes.
+#include "telemetry/Constants.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+namespace plat {
+class Clock;
+class Timers;
+class Alerts;
+class UrlOpener;
+class Clipboard;
+class DeviceIdle;
+class Paths;
+} // namespace plat
+
+class ConfigManager;
+class dataprocessor;
+
+inline constexpr const char* VERSION_STRING = "v3.0";
+inline constexpr int VERSION_MAJOR = 3;
+inline constexpr int VERSION_MINOR = 0;
+inline constexpr int VERSION_REVISION = 0;
+
+struct Shell {
+    // Platform identity
+    QString platform;
+    bool simulator = false;
+    QString degreeSymbol = QStringLiteral("\u00B0");
+    bool USE_BITMAP_FONTS = false;
+    bool SCREENSHOT_MODE = false;
+
+    // Stage frame in content units (margins included)
+    double STAGE_LEFT = 0, STAGE_TOP = 0;
+    double STAGE_WIDTH = 960, STAGE_HEIGHT = 640;
+    double HALF_WIDTH = 480, HALF_HEIGHT = 320;
+    double STAGE_XSCALE = 1, STAGE_YSCALE = 1, FONT_SCALE = 1;
+
+    // Fonts, read from the settings at LoadAppScreens
+    QString FONT_TEXT, FONT_NUMERIC, FONT_LAPTIMES, FONT_GEAR;
+
+    ConfigManager* CONFIGMGR = nullptr;
+    dataprocessor* DATA = nullptr;
+
+    // Navigation state
+    QHash<QString, bool> pageDisabled;
+    bool bCursorHidden = false;
+
+    // Native services
+    plat::Clock* clock = nullptr;
+    plat::Timers* timers = nullptr;
+    plat::Alerts* alerts = nullptr;
+    plat::UrlOpener* urls = nullptr;
+    plat::Clipboard* clipboard = nullptr;
+    plat::DeviceIdle* idle = nullptr;
+    plat::Paths* paths = nullptr;
+};

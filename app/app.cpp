@@ -1,0 +1,1 @@
+// App core: settings store, shell helpers, navigation and start-up.

@@ -1,0 +1,1 @@
+// The platform layer over Qt 6: stage, display objects, scenes, input and native services.

@@ -1,0 +1,1 @@
+// Telemetry intake: record, decoders, UDP listener and hub.
