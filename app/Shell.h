@@ -15,6 +15,9 @@ class UrlOpener;
 class Clipboard;
 class DeviceIdle;
 class Paths;
+class Assets;
+class Stage;
+class Events;
 } // namespace plat
 
 class ConfigManager;
@@ -57,4 +60,9 @@ struct Shell {
     plat::Clipboard* clipboard = nullptr;
     plat::DeviceIdle* idle = nullptr;
     plat::Paths* paths = nullptr;
+
+    // Display
+    plat::Assets* assets = nullptr; // image painters and fonts
+    plat::Stage* stage = nullptr;
+    plat::Events* events = nullptr; // app-wide named events ("applicationResume", ...)
 };
