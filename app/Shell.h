@@ -18,10 +18,26 @@ class Paths;
 class Assets;
 class Stage;
 class Events;
+class Text;
+class Input;
+class TextFields;
 } // namespace plat
 
 class ConfigManager;
 class dataprocessor;
+class QGraphicsItem;
+
+// What a text object is made from, named as the screens name the options.
+struct TextOptions {
+    QGraphicsItem* parent = nullptr;
+    QString text;
+    double x = 0, y = 0;
+    double width = 0;      // wrap/box width; 0: none
+    double height = 0;     // ignored by both factories
+    QString font;          // a FONT_ value or font file
+    double fontSize = 0;   // 0 or less: the default size
+    QString align;         // "left", "center", "right"; empty: the factory's default
+};
 
 inline constexpr const char* VERSION_STRING = "v3.0";
 inline constexpr int VERSION_MAJOR = 3;
@@ -65,4 +81,10 @@ struct Shell {
     plat::Assets* assets = nullptr; // image painters and fonts
     plat::Stage* stage = nullptr;
     plat::Events* events = nullptr; // app-wide named events ("applicationResume", ...)
+    plat::Input* input = nullptr;           // touch routing and focus of the stage
+    plat::TextFields* textFields = nullptr; // native single-line text fields
+
+    // Makes every text object, called through newText() (controls/Font.h). Empty means a
+    // plat::Text; start-up sets Font's bitmap factory here when USE_BITMAP_FONTS is true.
+    std::function<plat::Text*(const TextOptions&)> textFactory;
 };

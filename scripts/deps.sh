@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the build and the tests need, only those missing.
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-      libbenchmark-dev fonts-dejavu-core fonts-dseg fonts-comfortaa)
+      libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-dseg
+      fonts-comfortaa)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

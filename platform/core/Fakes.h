@@ -68,6 +68,114 @@ public:
     bool enabled = true;
 };
 
+class FakeFileOpener final : public FileOpener {
+public:
+    bool openFile(const QString& path) override
+    {
+        opened << path;
+        return result;
+    }
+    QStringList opened;
+    bool result = true;
+};
+
+class FakeAppWindow final : public AppWindow {
+public:
+    void setFullScreen(bool f) override
+    {
+        calls << (f ? QStringLiteral("fullScreen") : QStringLiteral("normal"));
+        fullScreen = f;
+    }
+    bool isFullScreen() const override { return fullScreen; }
+    void setCursorVisible(bool v) override
+    {
+        calls << (v ? QStringLiteral("showCursor") : QStringLiteral("hideCursor"));
+        cursorVisible = v;
+    }
+    void quit() override { calls << QStringLiteral("quit"); }
+    QStringList calls;
+    bool fullScreen = false;
+    bool cursorVisible = true;
+};
+
+class FakeMailer final : public Mailer {
+public:
+    bool compose(const MailRequest& m) override
+    {
+        sent.push_back(m);
+        return available;
+    }
+    std::vector<MailRequest> sent;
+    bool available = true;
+};
+
+class FakeStoreRating final : public StoreRating {
+public:
+    bool showRating(const RatingRequest& r) override
+    {
+        requests.push_back(r);
+        return available;
+    }
+    std::vector<RatingRequest> requests;
+    bool available = true;
+};
+
+class FakeScreenCapture final : public ScreenCapture {
+public:
+    bool saveTo(const QString& path) override
+    {
+        files << path;
+        return works;
+    }
+    QString saveToPictures(const QString& baseName) override
+    {
+        pictures << baseName;
+        return works ? baseName + QStringLiteral(".png") : QString();
+    }
+    QStringList files, pictures;
+    bool works = true;
+};
+
+class FakeTextField final : public TextField {
+public:
+    explicit FakeTextField(QRectF r) : rect(r) {}
+    void setText(const QString& t) override { text_ = t; }
+    QString text() const override { return text_; }
+    void setPlaceholder(const QString& t) override { placeholder = t; }
+    void setVisible(bool v) override { visible = v; }
+    bool isVisible() const override { return visible; }
+    void setKeyboardFocus(bool f) override { focused = f; }
+    bool hasKeyboardFocus() const override { return focused; }
+    // What the user would do.
+    void type(const QString& t)
+    {
+        text_ = t;
+        if (onInput)
+            onInput(QStringLiteral("editing"));
+    }
+    void submit()
+    {
+        if (onInput)
+            onInput(QStringLiteral("submitted"));
+    }
+    QRectF rect;
+    QString text_, placeholder;
+    bool visible = true, focused = false;
+};
+
+class FakeTextFields final : public TextFields {
+public:
+    std::unique_ptr<TextField> create(const QRectF& rect, const QString&, double, Qt::Alignment) override
+    {
+        auto f = std::make_unique<FakeTextField>(rect);
+        last = f.get(); // valid while the caller keeps the field
+        ++made;
+        return f;
+    }
+    FakeTextField* last = nullptr;
+    int made = 0;
+};
+
 // In-memory settings for tests of modules that only need the Settings interface.
 class MemorySettings final : public Settings {
 public:

@@ -29,6 +29,14 @@ QString Paths::cachesDir() const
     return ensure(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
 }
 
+QString Paths::picturesDir() const
+{
+    if (!root_.isEmpty())
+        return ensure(root_ + QStringLiteral("/pictures"));
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return ensure((pictures.isEmpty() ? documentsDir() : pictures) + QStringLiteral("/Kestrova"));
+}
+
 QString Paths::documentsFile(const QString& name) const { return documentsDir() + QLatin1Char('/') + name; }
 QString Paths::cachesFile(const QString& name) const { return cachesDir() + QLatin1Char('/') + name; }
 

@@ -11,6 +11,8 @@ public:
     explicit Paths(QString root = {});
     QString documentsDir() const;
     QString cachesDir() const;
+    // Where captures kept "on the device" go on a desktop.
+    QString picturesDir() const;
     QString documentsFile(const QString& name) const;
     QString cachesFile(const QString& name) const;
 

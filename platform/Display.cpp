@@ -1,0 +1,564 @@
+#include "platform/Display.h"
+
+#include "platform/Assets.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QtMath>
+#include <cmath>
+
+namespace plat {
+
+namespace {
+
+QColor multiply(const QColor& c, const QColor& t)
+{
+    return QColor::fromRgbF(c.redF() * t.redF(), c.greenF() * t.greenF(), c.blueF() * t.blueF(),
+                            c.alphaF() * t.alphaF());
+}
+
+bool isWhite(const QColor& c) { return c.rgba() == qRgba(255, 255, 255, 255); }
+
+// Multiplies every pixel's colour and alpha by the tint.
+QImage tinted(const QImage& src, const QColor& tint)
+{
+    if (isWhite(tint))
+        return src;
+    QImage img = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Premultiplied: colour channels carry alpha, so they take the tint's alpha as well.
+    const int ta = qRound(tint.alphaF() * 256);
+    const int tr = qRound(tint.redF() * tint.alphaF() * 256);
+    const int tg = qRound(tint.greenF() * tint.alphaF() * 256);
+    const int tb = qRound(tint.blueF() * tint.alphaF() * 256);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = line[x];
+            line[x] = qRgba((qRed(p) * tr) >> 8, (qGreen(p) * tg) >> 8, (qBlue(p) * tb) >> 8,
+                            (qAlpha(p) * ta) >> 8);
+        }
+    }
+    return img;
+}
+
+QRectF around(const QPolygonF& points, qreal pad)
+{
+    return points.boundingRect().adjusted(-pad, -pad, pad, pad);
+}
+
+} // namespace
+
+// ---- Image ----
+
+Image::Image(Assets& assets, const QString& name, qreal w, qreal h, QGraphicsItem* parent)
+    : DisplayObject(parent), assets_(assets), name_(name)
+{
+    const QSizeF natural = assets_.naturalSize(name);
+    size_ = QSizeF(w > 0 ? w : natural.width(), h > 0 ? h : natural.height());
+}
+
+void Image::setSize(qreal w, qreal h)
+{
+    if (QSizeF(w, h) == size_)
+        return;
+    prepareGeometryChange();
+    size_ = QSizeF(w, h);
+    dropCache();
+    update();
+}
+
+void Image::setFillColor(const QColor& tint)
+{
+    if (tint == tint_)
+        return;
+    tint_ = tint;
+    dropCache();
+    update();
+}
+
+QRectF Image::boundingRect() const { return {anchorOffset(), size_}; }
+
+void Image::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (size_.isEmpty() || tint_.alpha() == 0)
+        return;
+    const int variant = imageVariant(deviceScale(painter));
+    if (cache_.isNull() || cacheScale_ != variant) {
+        const QRectF part = sourceRect();
+        QImage src;
+        if (part.isEmpty()) {
+            src = assets_.image(name_, size_, variant);
+        } else {
+            const QSizeF natural = assets_.naturalSize(name_);
+            const QImage sheet = assets_.image(name_, natural, variant);
+            const qreal kx = sheet.width() / natural.width();
+            const qreal ky = sheet.height() / natural.height();
+            const QRect px = QRectF(part.x() * kx, part.y() * ky, part.width() * kx, part.height() * ky)
+                                 .toAlignedRect()
+                                 .intersected(sheet.rect());
+            src = sheet.copy(px);
+        }
+        cache_ = tinted(src, tint_);
+        cacheScale_ = variant;
+    }
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(boundingRect(), cache_);
+}
+
+// ---- Sprite ----
+
+Sprite::Sprite(Assets& assets, const ImageSheet& sheet, qreal w, qreal h, QGraphicsItem* parent)
+    : Image(assets, sheet.name, w > 0 ? w : sheet.frameWidth, h > 0 ? h : sheet.frameHeight, parent),
+      sheet_(sheet)
+{
+    const QSizeF natural = assets_.naturalSize(sheet.name);
+    const int fw = std::max(1, sheet.frameWidth), fh = std::max(1, sheet.frameHeight);
+    columns_ = std::max(1, int(natural.width() / fw + 1e-6));
+    const int rows = std::max(1, int(natural.height() / fh + 1e-6));
+    frameCount_ = sheet.frameCount > 0 ? sheet.frameCount : columns_ * rows;
+}
+
+void Sprite::setFrame(int frame)
+{
+    if (frame < 1 || frame > frameCount_ || frame == frame_)
+        return;
+    frame_ = frame;
+    dropCache();
+    update();
+}
+
+QRectF Sprite::sourceRect() const
+{
+    const int i = frame_ - 1;
+    return QRectF((i % columns_) * sheet_.frameWidth, (i / columns_) * sheet_.frameHeight, sheet_.frameWidth,
+                  sheet_.frameHeight);
+}
+
+// ---- Text ----
+
+Text::Text(Assets& assets, const QString& text, const QString& font, qreal size, QGraphicsItem* parent)
+    : DisplayObject(parent), assets_(assets), text_(text), fontName_(font), size_(size),
+      font_(assets.font(font, size))
+{
+    relayout();
+}
+
+void Text::setText(const QString& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    relayout();
+}
+
+void Text::setFont(const QString& font, qreal size)
+{
+    if (font == fontName_ && size == size_)
+        return;
+    fontName_ = font;
+    size_ = size;
+    font_ = assets_.font(font, size);
+    relayout();
+}
+
+void Text::setFillColor(const QColor& c)
+{
+    if (c == color_)
+        return;
+    color_ = c;
+    update();
+}
+
+void Text::setAlign(Align a)
+{
+    if (a == align_)
+        return;
+    align_ = a;
+    update();
+}
+
+void Text::setWidth(qreal w)
+{
+    w = std::max<qreal>(0, w);
+    if (w == boxWidth_)
+        return;
+    boxWidth_ = w;
+    relayout();
+}
+
+int Text::flags() const
+{
+    int f = Qt::AlignTop;
+    f |= align_ == Align::Left ? Qt::AlignLeft : align_ == Align::Right ? Qt::AlignRight : Qt::AlignHCenter;
+    if (boxWidth_ > 0)
+        f |= Qt::TextWordWrap;
+    return f;
+}
+
+void Text::relayout()
+{
+    prepareGeometryChange();
+    const QFontMetricsF fm(font_);
+    const qreal wide = boxWidth_ > 0 ? boxWidth_ : 1e6;
+    const QRectF r = fm.boundingRect(QRectF(0, 0, wide, 1e6), flags(), text_.isEmpty() ? QStringLiteral(" ") : text_);
+    laidOut_ = QSizeF(text_.isEmpty() ? 0 : r.width(), r.height());
+    update();
+}
+
+qreal Text::width() const { return boxWidth_ > 0 ? boxWidth_ : laidOut_.width(); }
+qreal Text::height() const { return laidOut_.height(); }
+qreal Text::textWidth() const { return laidOut_.width(); }
+
+QRectF Text::boundingRect() const
+{
+    // Glyphs may reach a little past the advance box (italics, wide strokes).
+    const qreal pad = size_ * 0.25;
+    return QRectF(anchorOffset(), QSizeF(width(), height())).adjusted(-pad, -pad, pad, pad);
+}
+
+void Text::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (text_.isEmpty() || color_.alpha() == 0)
+        return;
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    painter->setFont(font_);
+    painter->setPen(color_);
+    const QRectF box(anchorOffset(), QSizeF(width(), height()));
+    painter->drawText(box, flags(), text_);
+}
+
+// ---- Shape ----
+
+void Shape::setFillColor(const QColor& c)
+{
+    if (c == fill_ && !gradient_)
+        return;
+    fill_ = c;
+    gradient_.reset();
+    update();
+}
+
+void Shape::setFillGradient(const Gradient& g)
+{
+    gradient_ = g;
+    update();
+}
+
+void Shape::setFillTint(const QColor& tint)
+{
+    if (tint == tint_)
+        return;
+    tint_ = tint;
+    update();
+}
+
+void Shape::setStrokeColor(const QColor& c)
+{
+    if (c == stroke_)
+        return;
+    stroke_ = c;
+    update();
+}
+
+void Shape::setStrokeWidth(qreal w)
+{
+    w = std::max<qreal>(0, w);
+    if (w == strokeWidth_)
+        return;
+    prepareGeometryChange();
+    strokeWidth_ = w;
+    update();
+}
+
+void Shape::geometryChanged()
+{
+    prepareGeometryChange();
+    path_.reset();
+    update();
+}
+
+QPainterPath Shape::shape() const
+{
+    if (!path_)
+        path_ = outline();
+    return *path_;
+}
+
+QRectF Shape::boundingRect() const
+{
+    const qreal pad = strokeWidth_ / 2 + 1;
+    return shape().boundingRect().adjusted(-pad, -pad, pad, pad);
+}
+
+void Shape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QPainterPath& path = shape();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (closed()) {
+        if (gradient_) {
+            const QRectF b = path.boundingRect();
+            QPointF d = gradient_->direction;
+            const qreal len = std::hypot(d.x(), d.y());
+            d = len > 0 ? d / len : QPointF(0, 1);
+            const qreal k = (std::abs(d.x()) * b.width() + std::abs(d.y()) * b.height()) / 2;
+            QLinearGradient lg(b.center() - d * k, b.center() + d * k);
+            lg.setColorAt(0, multiply(gradient_->from, tint_));
+            lg.setColorAt(1, multiply(gradient_->to, tint_));
+            painter->fillPath(path, lg);
+        } else if (fill_.alpha() > 0) {
+            painter->fillPath(path, multiply(fill_, tint_));
+        }
+    }
+    if (strokeWidth_ > 0 && stroke_.alpha() > 0) {
+        QPen pen(stroke_, strokeWidth_);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(closed() ? Qt::MiterJoin : Qt::RoundJoin);
+        painter->strokePath(path, pen);
+    }
+}
+
+// ---- Rect ----
+
+Rect::Rect(qreal w, qreal h, QGraphicsItem* parent) : Rect(w, h, 0, parent) {}
+
+Rect::Rect(qreal w, qreal h, qreal cornerRadius, QGraphicsItem* parent)
+    : Shape(parent), w_(w), h_(h), radius_(cornerRadius)
+{
+}
+
+void Rect::setSize(qreal w, qreal h)
+{
+    if (w == w_ && h == h_)
+        return;
+    w_ = w;
+    h_ = h;
+    geometryChanged();
+}
+
+void Rect::setCornerRadius(qreal r)
+{
+    if (r == radius_)
+        return;
+    radius_ = r;
+    geometryChanged();
+}
+
+QPainterPath Rect::outline() const
+{
+    QPainterPath p;
+    const QRectF r(anchorOffset(), QSizeF(std::max<qreal>(0, w_), std::max<qreal>(0, h_)));
+    if (radius_ > 0)
+        p.addRoundedRect(r, radius_, radius_);
+    else
+        p.addRect(r);
+    return p;
+}
+
+// ---- Circle ----
+
+Circle::Circle(qreal radius, QGraphicsItem* parent) : Shape(parent), r_(radius) {}
+
+void Circle::setRadius(qreal r)
+{
+    if (r == r_)
+        return;
+    r_ = r;
+    geometryChanged();
+}
+
+QPainterPath Circle::outline() const
+{
+    QPainterPath p;
+    p.addEllipse(QRectF(anchorOffset(), QSizeF(2 * r_, 2 * r_)));
+    return p;
+}
+
+// ---- Line ----
+
+Line::Line(const QPolygonF& points, QGraphicsItem* parent) : Shape(parent), points_(points)
+{
+    setStrokeWidth(1);
+}
+
+void Line::append(QPointF p)
+{
+    points_.append(p);
+    geometryChanged();
+}
+
+void Line::setPoints(const QPolygonF& points)
+{
+    points_ = points;
+    geometryChanged();
+}
+
+void Line::setStrokeImage(Assets& assets, const QString& imageName)
+{
+    assets_ = &assets;
+    strokeImage_ = imageName;
+    strokeCache_ = {};
+    update();
+}
+
+QPainterPath Line::outline() const
+{
+    QPainterPath p;
+    if (points_.isEmpty())
+        return p;
+    p.moveTo(points_.front());
+    for (int i = 1; i < points_.size(); ++i)
+        p.lineTo(points_[i]);
+    return p;
+}
+
+QRectF Line::boundingRect() const { return around(points_, strokeWidth() / 2 + 1); }
+
+void Line::paint(QPainter* painter, const QStyleOptionGraphicsItem* o, QWidget* w)
+{
+    if (strokeImage_.isEmpty() || !assets_) {
+        Shape::paint(painter, o, w);
+        return;
+    }
+    if (strokeWidth() <= 0 || strokeColor().alpha() == 0)
+        return;
+    if (strokeCache_.isNull())
+        strokeCache_ = tinted(assets_->image(strokeImage_, assets_->naturalSize(strokeImage_), 2), strokeColor());
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::Antialiasing);
+    for (int i = 1; i < points_.size(); ++i) {
+        const QPointF a = points_[i - 1], b = points_[i];
+        const qreal len = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (len <= 0)
+            continue;
+        painter->save();
+        painter->translate(a);
+        painter->rotate(qRadiansToDegrees(std::atan2(b.y() - a.y(), b.x() - a.x())));
+        painter->drawImage(QRectF(0, -strokeWidth() / 2, len, strokeWidth()), strokeCache_);
+        painter->restore();
+    }
+}
+
+// ---- Polygon ----
+
+Polygon::Polygon(const QPolygonF& points, QGraphicsItem* parent) : Shape(parent), points_(points) {}
+
+void Polygon::setPoints(const QPolygonF& points)
+{
+    points_ = points;
+    geometryChanged();
+}
+
+QPainterPath Polygon::outline() const
+{
+    QPainterPath p;
+    p.addPolygon(points_);
+    p.closeSubpath();
+    return p;
+}
+
+// ---- Arc ----
+
+Arc::Arc(qreal radius, qreal startAngle, qreal spanAngle, QGraphicsItem* parent)
+    : Shape(parent), r_(radius), start_(startAngle), span_(spanAngle)
+{
+    setFillColor(Qt::transparent);
+    setStrokeWidth(1);
+}
+
+void Arc::setArc(qreal radius, qreal startAngle, qreal spanAngle)
+{
+    r_ = radius;
+    start_ = startAngle;
+    span_ = spanAngle;
+    geometryChanged();
+}
+
+QPainterPath Arc::outline() const
+{
+    // Qt counts angles counter-clockwise; ours run clockwise like rotation.
+    QPainterPath p;
+    const QRectF box(-r_, -r_, 2 * r_, 2 * r_);
+    p.moveTo(0, 0);
+    p.arcTo(box, -start_, -span_);
+    p.closeSubpath();
+    return p;
+}
+
+void Arc::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF box(-r_, -r_, 2 * r_, 2 * r_);
+    if (fillColor().alpha() > 0) {
+        QPainterPath pie = shape();
+        painter->fillPath(pie, multiply(fillColor(), fillTint()));
+    }
+    if (strokeWidth() > 0 && strokeColor().alpha() > 0) {
+        QPainterPath arc;
+        arc.arcMoveTo(box, -start_);
+        arc.arcTo(box, -start_, -span_);
+        QPen pen(strokeColor(), strokeWidth());
+        pen.setCapStyle(Qt::FlatCap);
+        painter->strokePath(arc, pen);
+    }
+}
+
+// ---- Canvas ----
+
+Canvas::Canvas(qreal w, qreal h, QGraphicsItem* parent)
+    : DisplayObject(parent), w_(w), h_(h), scene_(std::make_unique<QGraphicsScene>())
+{
+    scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
+    content_ = new Group();
+    scene_->addItem(content_);
+}
+
+// The private scene owns the children; freeing it frees them (and fires their destroyed()).
+Canvas::~Canvas() { scene_.reset(); }
+
+void Canvas::invalidate()
+{
+    dirty_ = true;
+    update();
+}
+
+void Canvas::render()
+{
+    renderImage();
+    update();
+}
+
+void Canvas::renderImage()
+{
+    const QSize px(std::max(1, qCeil(w_ * renderScale_)), std::max(1, qCeil(h_ * renderScale_)));
+    QImage img(px, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        scene_->render(&p, QRectF(QPointF(0, 0), QSizeF(px)), QRectF(anchorOffset(), QSizeF(w_, h_)),
+                       Qt::IgnoreAspectRatio);
+    }
+    image_ = img;
+    dirty_ = false;
+}
+
+QRectF Canvas::boundingRect() const { return {anchorOffset(), QSizeF(w_, h_)}; }
+
+void Canvas::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (dirty_) {
+        // Render at the scale it is seen at, in half steps, so the cached picture stays sharp.
+        renderScale_ = qBound<qreal>(1, std::ceil(deviceScale(painter) * 2) / 2, 4);
+        renderImage();
+    }
+    if (image_.isNull())
+        return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(boundingRect(), image_);
+}
+
+} // namespace plat
