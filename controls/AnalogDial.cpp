@@ -1,0 +1,169 @@
+#include "controls/AnalogDial.h"
+
+#include "platform/Display.h"
+#include "platform/core/Services.h"
+
+#include <QJsonArray>
+#include <QtMath>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr double TICK_INNER = 188, TICK_OUTER = 205;
+constexpr double MAJOR_INNER = 219, MAJOR_OUTER = 241;
+constexpr double DOT_RADIUS = 223;
+
+QPointF polar(double radius, double angle)
+{
+    const double t = qDegreesToRadians(angle);
+    return {radius * std::cos(t), radius * std::sin(t)};
+}
+
+} // namespace
+
+QColor FaceColor::toQColor() const { return plat::rgba(rgba[0], rgba[1], rgba[2], rgba[3]); }
+
+FaceColor readFaceColor(const plat::Settings* settings)
+{
+    FaceColor face;
+    if (!settings)
+        return face;
+    const QJsonValue v = settings->getValue(QString::fromLatin1(ANALOG_GAUGE_COLOR), QJsonValue());
+    if (!v.isArray() || v.toArray().size() != 4)
+        return face;
+    const QJsonArray a = v.toArray();
+    std::array<double, 4> c{};
+    for (int i = 0; i < 4; ++i) {
+        if (!a[i].isDouble() || !std::isfinite(a[i].toDouble()))
+            return face;
+        c[size_t(i)] = a[i].toDouble();
+    }
+    face.rgba = c;
+    return face;
+}
+
+QColor dialNumberColor(const FaceColor& face) { return face.isBlack() ? plat::grey(0.9) : plat::grey(0.1); }
+
+QString dialNumberText(double v) { return QString::number(v, 'g', 14); }
+
+QColor dialLcdColor() { return plat::rgba(0.96, 0.18, 0.16, 1); }
+
+plat::Group* requireDisplayGroup(plat::Group* parentLayer)
+{
+    if (!parentLayer)
+        throw std::invalid_argument("You must specify a display group");
+    return parentLayer;
+}
+
+void RoundDial::buildLower()
+{
+    case_ = new plat::Image(assets_, QStringLiteral("tacho.png"), SIZE, SIZE, group_);
+    face_ = new plat::Image(assets_, QStringLiteral("tachoface.png"), SIZE, SIZE, group_);
+}
+
+void RoundDial::buildUpper(const QString& caption, double captionSize)
+{
+    speedDigits_ = new plat::Text(assets_, QStringLiteral("300"), QString::fromLatin1(DIAL_LCD_FONT), 80, group_);
+    speedDigits_->setXScale(0.8);
+    speedDigits_->setPosition(80, 120);
+    speedDigits_->setFillColor(dialLcdColor());
+
+    canvas_ = new plat::Canvas(SIZE, SIZE, group_);
+
+    caption_ = new plat::Text(assets_, caption, QString::fromLatin1(DIAL_CAPTION_FONT), captionSize, group_);
+    caption_->setPosition(-70, 62);
+    caption_->setFillColor(plat::grey(0.3));
+
+    needle_ = new plat::Image(assets_, QStringLiteral("tachoneedle.png"), SIZE, SIZE, group_);
+    numColor_ = plat::grey(0.1);
+}
+
+void RoundDial::clearScale()
+{
+    // The canvas's private scene owns the marks; deleting one takes it out of the scene.
+    for (plat::DisplayObject* m : marks_)
+        delete m;
+    for (plat::Text* t : numbers_)
+        delete t;
+    marks_.clear();
+    numbers_.clear();
+}
+
+void RoundDial::addTick(double angle, int i)
+{
+    auto* tick = new plat::Line(polar(TICK_INNER, angle), polar(TICK_OUTER, angle), canvas_->content());
+    const bool quarter = i % 4 == 0;
+    tick->setStrokeImage(assets_, quarter ? QStringLiteral("line4.png") : QStringLiteral("line2.png"));
+    tick->setStrokeWidth(quarter ? 4 : 3);
+    tick->setStrokeColor(plat::rgba(1, 1, 1, 0.8));
+    marks_.push_back(tick);
+}
+
+void RoundDial::addMajorTick(double angle)
+{
+    auto* tick = new plat::Line(polar(MAJOR_INNER, angle), polar(MAJOR_OUTER, angle), canvas_->content());
+    tick->setStrokeImage(assets_, QStringLiteral("line4.png"));
+    tick->setStrokeWidth(6);
+    tick->setStrokeColor(plat::grey(0.1));
+    marks_.push_back(tick);
+}
+
+void RoundDial::addDot(double angle)
+{
+    auto* dot = new plat::Circle(3, canvas_->content());
+    dot->setPosition(polar(DOT_RADIUS, angle).x(), polar(DOT_RADIUS, angle).y());
+    dot->setFillColor(plat::grey(0.1));
+    dot->setStrokeColor(plat::grey(0.1));
+    dot->setStrokeWidth(2);
+    marks_.push_back(dot);
+}
+
+void RoundDial::addBandSegment(double angle, const QColor& color)
+{
+    auto* seg = new plat::Line(polar(TICK_INNER, angle), polar(TICK_OUTER, angle), canvas_->content());
+    seg->setStrokeImage(assets_, QStringLiteral("line4.png"));
+    seg->setStrokeWidth(3);
+    seg->setStrokeColor(color);
+    marks_.push_back(seg);
+}
+
+void RoundDial::addNumber(const QString& text, double angle, double radius, double size)
+{
+    auto* num = new plat::Text(assets_, text, QString::fromLatin1(DIAL_NUMERAL_FONT), size, canvas_->content());
+    const QPointF at = polar(radius, angle);
+    num->setPosition(at.x(), at.y());
+    num->setFillColor(numColor_);
+    numbers_.push_back(num);
+}
+
+void RoundDial::renderScale() { canvas_->invalidate(); }
+
+void RoundDial::setFaceColor(const FaceColor& face) { face_->setFillColor(face.toQColor()); }
+
+void RoundDial::setNumberColor(const QColor& c)
+{
+    numColor_ = c;
+    for (plat::Text* t : numbers_)
+        t->setFillColor(c);
+}
+
+void RoundDial::setNeedleRotation(double degrees)
+{
+    // Telemetry may carry absurd values; a non-finite angle would poison the item's geometry.
+    if (std::isfinite(degrees))
+        needle_->setRotation(degrees);
+}
+
+void RoundDial::setSpeed(double speed) { speedDigits_->setText(dialNumberText(speed)); }
+
+void RoundDial::destroy()
+{
+    clearScale();
+    for (plat::DisplayObject* part : std::initializer_list<plat::DisplayObject*>{
+             needle_, caption_, canvas_, speedDigits_, face_, case_})
+        delete part;
+    case_ = face_ = needle_ = nullptr;
+    speedDigits_ = caption_ = nullptr;
+    canvas_ = nullptr;
+}

@@ -1,0 +1,214 @@
+#include "controls/UIControl_DropdownList.h"
+
+#include "app/Shell.h"
+#include "controls/Font.h"
+#include "controls/WidgetCommon.h"
+#include "platform/Input.h"
+#include "platform/core/Log.h"
+
+UIControl_DropdownList::UIControl_DropdownList(Shell& shell, plat::Group* parentLayer, double x, double y, double w,
+                                               double h, SelectionCallback newSelecionCallback,
+                                               QVariant callbackParam1, QVariant callbackParam2)
+    : plat::Group(widgets::requireLayer(parentLayer)), shell_(shell), fontText_(shell.FONT_TEXT), x_(x), y_(y),
+      w_(w), callback_(std::move(newSelecionCallback)), param1_(std::move(callbackParam1)),
+      param2_(std::move(callbackParam2))
+{
+    (void)h;
+    widgets::requireInput(shell);
+
+    catcher_ = widgets::newScreenCover(shell, this, 0.1);
+    catcher_->setAlpha(0.1);
+    catcher_->setVisible(false);
+
+    list_ = new plat::Group(this);
+    list_->setVisible(false);
+}
+
+UIControl_DropdownList::~UIControl_DropdownList() = default;
+
+void UIControl_DropdownList::makeBox(const QColor& textColour)
+{
+    box_ = new plat::Rect(w_, ITEM_HEIGHT, this);
+    box_->setPosition(x_, y_);
+    box_->setFillColor(plat::rgba(0, 0, 0, 0.8));
+    box_->setStrokeWidth(1);
+    box_->setStrokeColor(plat::rgba(1, 1, 1, 0.2));
+
+    boxText_ = newText(shell_, {this, QString(), x_ - 8, y_, 0, 0, fontText_, LABEL_SIZE, QStringLiteral("center")});
+    boxText_->setFillColor(textColour);
+
+    arrow_ = new plat::Image(*shell_.assets, QStringLiteral("arrow_down_32.png"), 32, 32, this);
+    arrow_->setPosition(x_ + w_ / 2 - 20, y_);
+
+    shell_.input->setTouchListener(box_, [this](const plat::TouchEvent& e) { return onBoxTouch(e); });
+}
+
+void UIControl_DropdownList::add(const QString& inText, QVariant tag, const QString& inFont,
+                                 std::optional<QColor> inFontColor)
+{
+    if (destroyed_)
+        return;
+    auto item = std::make_shared<Item>();
+    item->label = inText;
+    item->itemFont = inFont.isEmpty() ? fontText_ : inFont;
+    item->itemColor = inFontColor.value_or(widgets::labelGrey());
+    item->tag = std::move(tag);
+    if (!box_)
+        makeBox(item->itemColor);
+
+    const double itemY = y_ + ITEM_HEIGHT * double(items_.size() + 1);
+    item->bg = new plat::Rect(w_, ITEM_HEIGHT, list_);
+    item->bg->setPosition(x_, itemY);
+    item->bg->setStrokeWidth(1);
+    item->bg->setStrokeColor(widgets::itemOutline());
+    item->bg->setFillColor(widgets::normalFill());
+    item->text = newText(shell_, {list_, inText, x_, itemY, 0, 0, item->itemFont, LABEL_SIZE, QStringLiteral("center")});
+    item->text->setFillColor(item->itemColor);
+
+    std::weak_ptr<Item> weak = item;
+    shell_.input->setTouchListener(item->bg, [this, weak](const plat::TouchEvent& e) {
+        const auto it = weak.lock();
+        return it ? onItemTouch(it, e) : true;
+    });
+    items_.push_back(std::move(item));
+}
+
+std::shared_ptr<const UIControl_DropdownList::Item> UIControl_DropdownList::itemAt(int index) const
+{
+    if (index < 1 || index > count())
+        return nullptr;
+    return items_[size_t(index - 1)];
+}
+
+void UIControl_DropdownList::selectFromIndex(int index, bool bTriggerCallback)
+{
+    if (destroyed_ || index < 1 || index > count())
+        return;
+    selected_ = items_[size_t(index - 1)];
+    showInBox(*selected_);
+    if (bTriggerCallback && callback_) {
+        const SelectionCallback cb = callback_;
+        cb(this, selected_->tag, param1_, param2_);
+    }
+}
+
+QVariant UIControl_DropdownList::getTagAtIndex(int index) const
+{
+    const auto item = itemAt(index);
+    return item ? item->tag : QVariant();
+}
+
+void UIControl_DropdownList::showInBox(const Item& item)
+{
+    if (!boxText_)
+        return;
+    // A new text rather than a restyled one: the item's font may be a different renderer's.
+    const int at = int(childItems().indexOf(boxText_.data()));
+    delete boxText_.data();
+    boxText_ = newText(shell_, {this, item.label, x_ - 8, y_, 0, 0, item.itemFont, LABEL_SIZE, QStringLiteral("center")});
+    boxText_->setFillColor(item.itemColor);
+    insert(at, boxText_);
+}
+
+void UIControl_DropdownList::openList()
+{
+    list_->setPosition(8, 0);
+    const double listHeight = ITEM_HEIGHT * count();
+    // Keep the list inside the bottom of the page frame.
+    if (y_ + listHeight > shell_.HALF_HEIGHT)
+        list_->setY(-((y_ + listHeight - shell_.HALF_HEIGHT) + 16));
+    toFront();
+    list_->toFront();
+    list_->setVisible(true);
+    catcher_->setVisible(true);
+    if (boxText_)
+        boxText_->setAlpha(0.5);
+    shell_.input->setTouchListener(catcher_, [this](const plat::TouchEvent& e) { return onCatcherTouch(e); });
+    open_ = true;
+    plat::log(QStringLiteral("Show dropdown menu"));
+}
+
+void UIControl_DropdownList::closeList()
+{
+    list_->setVisible(false);
+    catcher_->setVisible(false);
+    list_->setPosition(0, 0);
+    if (boxText_)
+        boxText_->setAlpha(1);
+    shell_.input->setTouchListener(catcher_, {});
+    open_ = false;
+    plat::log(QStringLiteral("Hide dropdown menu"));
+}
+
+bool UIControl_DropdownList::onBoxTouch(const plat::TouchEvent& e)
+{
+    if (widgets::isEnded(e) && !destroyed_) {
+        if (open_)
+            closeList();
+        else
+            openList();
+    }
+    return true;
+}
+
+bool UIControl_DropdownList::onItemTouch(const std::shared_ptr<Item>& item, const plat::TouchEvent& e)
+{
+    if (destroyed_ || !item->bg)
+        return true;
+    if (widgets::isBegan(e)) {
+        item->bg->setFillColor(widgets::pressFill());
+    } else if (widgets::isEnded(e)) {
+        item->bg->setFillColor(widgets::normalFill());
+        selected_ = item;
+        showInBox(*item);
+        if (callback_) {
+            // The callback may delete the list: run a copy and check before closing.
+            const QPointer<UIControl_DropdownList> self(this);
+            const SelectionCallback cb = callback_;
+            cb(this, item->tag, param1_, param2_);
+            if (!self)
+                return true;
+        }
+        if (open_)
+            closeList();
+    }
+    return true;
+}
+
+bool UIControl_DropdownList::onCatcherTouch(const plat::TouchEvent& e)
+{
+    if (widgets::isEnded(e) && open_)
+        closeList();
+    return true;
+}
+
+void UIControl_DropdownList::removeItems()
+{
+    for (const auto& item : items_) {
+        delete item->text.data();
+        delete item->bg.data();
+    }
+    items_.clear();
+}
+
+void UIControl_DropdownList::clear()
+{
+    if (!destroyed_)
+        removeItems();
+}
+
+void UIControl_DropdownList::destroy()
+{
+    if (destroyed_)
+        return;
+    removeItems();
+    delete arrow_.data();
+    delete boxText_.data();
+    delete box_.data();
+    selected_.reset();
+    shell_.input->setTouchListener(catcher_, {});
+    catcher_->setVisible(false);
+    list_->setVisible(false);
+    open_ = false;
+    destroyed_ = true;
+}

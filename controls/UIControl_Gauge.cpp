@@ -1,0 +1,67 @@
+#include "controls/UIControl_Gauge.h"
+
+#include "app/ConfigManager.h"
+#include "app/Shell.h"
+#include "platform/Display.h"
+#include "telemetry/TelemetryRecord.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+const QString& checkedKind(const QString& kind)
+{
+    if (kind != QLatin1String("oil") && kind != QLatin1String("water"))
+        throw std::invalid_argument("Unknown gauge type: " + kind.toStdString());
+    return kind;
+}
+
+} // namespace
+
+UIControl_Gauge::UIControl_Gauge(Shell& shell, const QString& gaugeType, plat::Group* parentLayer, double x,
+                                 double y)
+    : plat::Group(requireDisplayGroup(parentLayer)), shell_(shell), kind_(checkedKind(gaugeType)),
+      oil_(gaugeType == QLatin1String("oil"))
+{
+    plat::Assets& assets = *shell.assets;
+    setPosition(x, y);
+    body_ = new plat::Image(assets, kind_ + QStringLiteral("_gauge2.png"), SIZE, SIZE, this);
+    face_ = new plat::Image(assets, kind_ + QStringLiteral("_gaugeface.png"), SIZE, SIZE, this);
+    markings_ = new plat::Image(assets, kind_ + QStringLiteral("_gaugemarkings.png"), SIZE, SIZE, this);
+    needle_ = new plat::Image(assets, QStringLiteral("tachoneedle.png"), RoundDial::SIZE, RoundDial::SIZE, this);
+    needle_->setScale(0.4);
+    value_ = new plat::Text(assets, QStringLiteral("--"), QString::fromLatin1(DIAL_LCD_FONT), 24, this);
+    value_->setPosition(40, 32);
+    value_->setFillColor(dialLcdColor());
+    unit_ = new plat::Text(assets, shell.degreeSymbol + QStringLiteral("C"), QStringLiteral("systemFontBold"), 14, this);
+    unit_->setPosition(64, 16);
+    unit_->setFillColor(plat::grey(0.54));
+
+    updateOptions();
+}
+
+void UIControl_Gauge::update(const TelemetryRecord* telemetry)
+{
+    if (telemetry)
+        update(*telemetry);
+}
+
+void UIControl_Gauge::update(const TelemetryRecord& telemetry)
+{
+    const double kpa = oil_ ? telemetry.oilKPA : telemetry.waterKPA;
+    const double rotation = kpa * DEGREES_PER_KPA;
+    if (std::isfinite(rotation))
+        needle_->setRotation(rotation);
+    value_->setText(dialNumberText(oil_ ? telemetry.oilTemp : telemetry.waterTemp));
+}
+
+void UIControl_Gauge::updateOptions()
+{
+    faceColor_ = readFaceColor(shell_.CONFIGMGR);
+    face_->setFillColor(faceColor_.toQColor());
+    // The light markings show only on the black face.
+    markings_->setFillColor(faceColor_.isBlack() ? plat::rgba(0.7, 0.7, 0.72, 1) : plat::rgba(1, 1, 1, 0));
+    degF_ = shell_.CONFIGMGR && shell_.CONFIGMGR->getToggle(QStringLiteral("useDegF"));
+    unit_->setText(shell_.degreeSymbol + (degF_ ? QStringLiteral("F") : QStringLiteral("C")));
+}

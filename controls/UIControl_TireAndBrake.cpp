@@ -1,0 +1,153 @@
+#include "controls/UIControl_TireAndBrake.h"
+
+#include "app/Shell.h"
+#include "controls/UIControl_Bar.h"
+#include "telemetry/TelemetryRecord.h"
+
+#include <cmath>
+#include <stdexcept>
+
+using carstatus::Corner;
+
+namespace {
+
+constexpr double kTempAboveWheel = 94;
+constexpr double kTempAboveWheelWithPressure = 84;
+constexpr double kWheelRiseWithPressure = 16;
+constexpr double kWearBarHeight = 102;
+constexpr double kWearBarHeightWithPressure = 90;
+constexpr double kWearBarBelowWheel = 50;
+
+Corner parseCorner(const QString& orientation)
+{
+    if (orientation == QLatin1String("FL"))
+        return Corner::FL;
+    if (orientation == QLatin1String("FR"))
+        return Corner::FR;
+    if (orientation == QLatin1String("RL"))
+        return Corner::RL;
+    if (orientation == QLatin1String("RR"))
+        return Corner::RR;
+    throw std::invalid_argument("The corner must be FL, FR, RL or RR");
+}
+
+} // namespace
+
+UIControl_TireAndBrake::UIControl_TireAndBrake(Shell& shell, plat::Group* parentLayer, const QString& orientation)
+    : plat::Group(carstatus::requireLayer(parentLayer)), corner_(parseCorner(orientation)),
+      right_(carstatus::isRightHand(corner_)), degreeSymbol_(shell.degreeSymbol)
+{
+    plat::Assets& assets = *shell.assets;
+    const QString fontNumeric = shell.FONT_NUMERIC;
+    // On wide screens the wheel and what hangs on it move outwards.
+    if (shell.STAGE_WIDTH > 960)
+        xOffs_ = (shell.STAGE_WIDTH - 960) * 0.25;
+    const double side = right_ ? 1 : -1; // outboard direction
+    const double wheelX = side * xOffs_;
+
+    wheel_ = new plat::Image(assets, QStringLiteral("front_wheel.png"), 60, 124, this);
+    wheel_->setPosition(wheelX, 0);
+    if (right_)
+        wheel_->setRotation(180);
+
+    tyreTemp_ = new plat::Text(assets, QStringLiteral("--"), fontNumeric, 40, this);
+    tyreTemp_->setAlign(plat::Align::Center);
+    tyreTemp_->setPosition(wheelX + (right_ ? 32 : -18), -kTempAboveWheel);
+
+    pressure_ = new plat::Text(assets, QStringLiteral("--"), fontNumeric, 28, this);
+    pressure_->setAlign(plat::Align::Center);
+    pressure_->setPosition(wheelX + side * 24, 64);
+    pressure_->setVisible(false);
+
+    wearBar_ = new UIControl_Bar(shell, this, wheelX + side * 64, 0, 24, kWearBarHeight);
+
+    const double discX = right_ ? -125 : 125, discY = 30;
+    disc_ = new plat::Image(assets, QStringLiteral("brakedisc.png"), 64, 64, this);
+    disc_->setPosition(discX, discY);
+    if (right_)
+        disc_->setXScale(-1);
+    disc_->setFillColor(plat::rgba(0.65, 0.65, 1));
+
+    brakeTemp_ = new plat::Text(assets, QStringLiteral("--"), fontNumeric, 24, this);
+    brakeTemp_->setWidth(100);
+    brakeTemp_->setAlign(plat::Align::Center);
+    brakeTemp_->setPosition(discX + (right_ ? 16 : -8), discY - 44);
+
+    brakeBar_ = new UIControl_Bar(shell, this, discX + side * 45, discY, 12, 40);
+
+    const double shockX = discX, shockY = discY - 115;
+    shock_ = new plat::Image(assets, QStringLiteral("shockabsorber.png"), 64, 64, this);
+    shock_->setPosition(shockX, shockY);
+    if (right_)
+        shock_->setXScale(-1);
+
+    suspensionBar_ = new UIControl_Bar(shell, this, shockX + side * 45, shockY - 8, 12, 40);
+
+    for (plat::Text* t : {tyreTemp_, pressure_, brakeTemp_})
+        t->setFillColor(carstatus::lightGrey());
+}
+
+void UIControl_TireAndBrake::setTireTempRange(double lowRange, double highRange, const QString&)
+{
+    lowTireTemp_ = lowRange;
+    highTireTemp_ = highRange;
+}
+
+void UIControl_TireAndBrake::setBrakeTempRange(double lowRange, double highRange, const QString&)
+{
+    lowBrakeTemp_ = lowRange;
+    highBrakeTemp_ = highRange;
+}
+
+void UIControl_TireAndBrake::setOptions(bool bUseDegF, bool bUseBar, bool bHalfWear)
+{
+    (void)bUseDegF; // temperatures arrive converted
+    useBar_ = bUseBar;
+    halfWear_ = bHalfWear;
+}
+
+void UIControl_TireAndBrake::setPressureLayout(bool on)
+{
+    wheel_->setY(on ? -kWheelRiseWithPressure : 0);
+    tyreTemp_->setY(wheel_->y() - (on ? kTempAboveWheelWithPressure : kTempAboveWheel));
+    wearBar_->setBarHeight(on ? kWearBarHeightWithPressure : kWearBarHeight);
+    wearBar_->setY(wheel_->y() + kWearBarBelowWheel);
+    pressure_->setVisible(on);
+    pressureShown_ = on;
+}
+
+void UIControl_TireAndBrake::update(const TelemetryRecord& telemetry, std::optional<bool> updateTires)
+{
+    const carstatus::CornerValues v = carstatus::cornerValues(telemetry, corner_);
+
+    wearBar_->setModifier(halfWear_ ? 2 : 1);
+    wearBar_->update(v.wear);
+    brakeBar_->update(v.brakeDamage);
+    suspensionBar_->update(v.suspensionDamage);
+
+    if (updateTires != false) {
+        if (std::isfinite(v.tyreTemp)) {
+            tyreTemp_->setText(carstatus::decimalText(v.tyreTemp) + degreeSymbol_);
+            tyreTemp_->setFillColor(
+                carstatus::tyreColour(carstatus::band(v.tyreTemp, lowTireTemp_, highTireTemp_)));
+        }
+        if (v.kPa > 0) {
+            if (!pressureShown_)
+                setPressureLayout(true);
+            pressure_->setText(carstatus::tyrePressureText(v.kPa, useBar_));
+        } else if (v.kPa <= 0 && pressureShown_) {
+            setPressureLayout(false);
+        }
+    }
+
+    if (std::isfinite(v.brakeTemp))
+        brakeTemp_->setText(carstatus::decimalText(v.brakeTemp) + degreeSymbol_);
+    QColor c = carstatus::paleGreen();
+    switch (carstatus::band(v.brakeTemp, lowBrakeTemp_, highBrakeTemp_)) {
+    case carstatus::Band::Hot: c = carstatus::pink(); break;
+    case carstatus::Band::Cold: c = carstatus::lightBlue(); break;
+    case carstatus::Band::InRange: break;
+    }
+    brakeTemp_->setFillColor(c);
+    disc_->setFillColor(c);
+}

@@ -1,0 +1,50 @@
+#include "controls/WidgetCommon.h"
+
+#include "app/Shell.h"
+#include "platform/Display.h"
+#include "platform/Input.h"
+
+#include <stdexcept>
+
+namespace widgets {
+
+QColor normalFill() { return plat::grey(0.1); }
+QColor pressFill() { return plat::rgba(0, 0.3, 0); }
+QColor itemOutline() { return plat::grey(0.2); }
+QColor labelGrey() { return plat::grey(0.85); }
+QColor headerYellow() { return plat::rgba(0.98, 0.94, 0.2); }
+
+plat::Group* requireLayer(plat::Group* parentLayer)
+{
+    if (!parentLayer)
+        throw std::invalid_argument("You must specify a display group");
+    return parentLayer;
+}
+
+plat::Input& requireInput(Shell& shell)
+{
+    if (!shell.input)
+        throw std::logic_error("touch widgets need the shell's input");
+    return *shell.input;
+}
+
+plat::Rect* newScreenCover(Shell& shell, QGraphicsItem* parent, double fillAlpha)
+{
+    auto* r = new plat::Rect(shell.STAGE_WIDTH * 2, shell.STAGE_HEIGHT * 2, parent);
+    r->setFillColor(plat::rgba(0, 0, 0, fillAlpha));
+    return r;
+}
+
+bool isBegan(const plat::TouchEvent& e) { return e.phase == QLatin1String("began"); }
+bool isMoved(const plat::TouchEvent& e) { return e.phase == QLatin1String("moved"); }
+bool isEnded(const plat::TouchEvent& e) { return e.phase == QLatin1String("ended"); }
+bool isCancelled(const plat::TouchEvent& e) { return e.phase == QLatin1String("cancelled"); }
+
+void deleteChildrenLastFirst(QGraphicsItem* item)
+{
+    const QList<QGraphicsItem*> children = item->childItems();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        delete *it;
+}
+
+} // namespace widgets
