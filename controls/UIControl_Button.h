@@ -41,7 +41,7 @@ public:
     // reacts to nothing. The group stays in its parent.
     void destroy();
 
-    // Parts, for the screens' layouts and for tests; null after destroy().
+    // Display objects, for the screens' layouts and for tests; null after destroy().
     plat::Rect* background() const { return bg_; }
     plat::Text* label() const { return label_; }
     plat::Image* icon() const { return icon_; }

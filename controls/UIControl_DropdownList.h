@@ -64,7 +64,7 @@ public:
 
     bool isOpen() const { return open_; }
 
-    // Parts, for tests.
+    // Display objects, for tests.
     plat::Rect* catcher() const { return catcher_; }
     plat::Group* listLayer() const { return list_; }
     plat::Rect* box() const { return box_; }

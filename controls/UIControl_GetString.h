@@ -39,7 +39,7 @@ public:
 
     bool isOpen() const { return bool(callback_); }
 
-    // Parts, for tests; the field is null on "WinPhone" and after destroy().
+    // Display objects, for tests; the field is null on "WinPhone" and after destroy().
     plat::Rect* dimmer() const { return dimmer_; }
     plat::Rect* window() const { return window_; }
     plat::Text* header() const { return header_; }

@@ -44,7 +44,7 @@ public:
     // isVisible() is true exactly while a notice is showing.
     const std::deque<Message>& messages() const { return messages_; }
 
-    // Parts, for tests.
+    // Display objects, for tests.
     plat::Rect* dimmer() const { return dimmer_; }
     plat::Rect* window() const { return window_; }
     plat::Image* alertIcon() const { return alert_; }

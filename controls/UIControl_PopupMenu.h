@@ -59,7 +59,7 @@ public:
     double itemWidth() const { return itemWidth_; }
     double itemHeight() const { return itemHeight_; }
 
-    // Parts, for tests.
+    // Display objects, for tests.
     plat::Rect* catcher() const { return catcher_; }
     std::shared_ptr<const Item> itemAt(int index) const;
 

@@ -40,7 +40,7 @@ public:
     // Screen length of one step position.
     double stepLength() const { return stepLength_; }
 
-    // Parts, for tests; null after destroy().
+    // Display objects, for tests; null after destroy().
     plat::Rect* track() const { return track_; }
     plat::Rect* thumb() const { return thumb_; }
     plat::Text* valueText() const { return text_; }

@@ -63,7 +63,7 @@ public:
                 }
                 break;
             }
-            case 4: b[2] = char((b.size() > 2 ? b[2] & ~3 : 0) | below(4)); break;
+            case 4: if (b.size() > 2) b[2] = char((b[2] & ~3) | below(4)); break;
             case 5: if (chance(30)) b.truncate(below(int(b.size()) + 1)); break;
             default: if (chance(30)) b.append(randomBytes(below(200))); break;
             }
