@@ -21,10 +21,7 @@ void SplitMap::insertSlow(int metre, qint64 ms)
 {
     if (metre < kFirstMetre || metre > kLastMetre)
         return;
-    // Clock readings that the app passes are far from the ends of qint64; clamping keeps a
-    // hostile caller from overflowing the offsets below.
-    ms = std::clamp<qint64>(ms, std::numeric_limits<qint64>::min() / 4,
-                            std::numeric_limits<qint64>::max() / 4);
+    ms = clampMs(ms);
     if (!hasBase_) {
         base_ = ms;
         hasBase_ = true;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <map>
@@ -38,7 +39,7 @@ public:
     void insert(int metre, qint64 ms)
     {
         quint32* slot = slotFor(metre);
-        const qint64 off = ms - base_;
+        const qint64 off = clampMs(ms) - base_;
         if (!slot || off < kMinOffset || off > kMaxOffset)
             return insertSlow(metre, ms);
         *slot = encode(off);
@@ -57,38 +58,23 @@ public:
         }
         removeSlow(first, last);
     }
-    // A car seen at `last` and now at metre = last + 1..4: the metre takes ms and the metres
-    // passed go, with no branch per metre (their number varies from car to car and packet
-    // to packet, which a loop pays for in mispredictions). False when it does not apply.
-    bool stepForward(int last, int metre, qint64 ms)
-    {
-        const int diff = metre - last;
-        const size_t p = size_t(last + 1) / kPageSize;
-        const qint64 off = ms - base_;
-        if (diff < 1 || diff > 4 || last < 0 || metre > kLastMetre
-            || size_t(last + 4) / kPageSize != p || p >= pages_.size() || !pages_[p]
-            || off < kMinOffset || off > kMaxOffset)
-            return false;
-        Page& page = *pages_[p];
-        quint32* passed = &page[size_t(last + 1) % kPageSize];
-        for (int k = 0; k < 3; ++k)
-            passed[k] &= 0u - quint32(k + 1 >= diff); // metre last+1+k is kept unless passed
-        page[size_t(metre) % kPageSize] = encode(off);
-        return true;
-    }
     // insert(metre, ms) and remove(eraseFirst, eraseLast) in one page lookup when both lie
     // on one page, as when a car moves on by a few metres.
     void insertAndRemove(int metre, qint64 ms, int eraseFirst, int eraseLast)
     {
         const size_t p = size_t(metre) / kPageSize;
-        const qint64 off = ms - base_;
+        const qint64 off = clampMs(ms) - base_;
         if (metre >= kFirstMetre && metre <= kLastMetre && p < pages_.size() && pages_[p]
             && off >= kMinOffset && off <= kMaxOffset && eraseFirst >= kFirstMetre
             && size_t(eraseFirst) / kPageSize == p && size_t(eraseLast) / kPageSize == p) {
             Page& page = *pages_[p];
-            page[size_t(metre) % kPageSize] = encode(off);
+            const size_t k = size_t(metre) % kPageSize;
+            page[k] = encode(off);
             for (int m = eraseFirst; m <= eraseLast; ++m)
                 page[size_t(m) % kPageSize] = kAbsent;
+            // The car's next metres lie on lines last touched a lap ago: ask for the next one
+            // while the other cars of the packet are decoded.
+            __builtin_prefetch(&page[std::min(k + 16, kPageSize - 1)], 1);
             return;
         }
         insert(metre, ms);
@@ -98,13 +84,6 @@ public:
     int size() const;
     bool isEmpty() const { return size() == 0; }
     void clear();
-    // Asks the cache for the line of a metre about to be written.
-    void prefetch(int metre) const
-    {
-        if (const quint32* slot = const_cast<SplitMap*>(this)->slotFor(metre))
-            __builtin_prefetch(slot, 1);
-    }
-
     template <class F> void forEach(F&& fn) const
     {
         for (size_t p = 0; p < pages_.size(); ++p) {
@@ -124,6 +103,12 @@ private:
     // Stored value v stands for base_ + (v - 2^31), v = 1 .. 2^32 - 1.
     static constexpr qint64 kMinOffset = -(qint64(1) << 31) + 1;
     static constexpr qint64 kMaxOffset = (qint64(1) << 31) - 1;
+    // Keeps the offsets below clear of overflow, whatever a caller passes.
+    static qint64 clampMs(qint64 ms)
+    {
+        return std::clamp<qint64>(ms, std::numeric_limits<qint64>::min() / 4,
+                                  std::numeric_limits<qint64>::max() / 4);
+    }
     static quint32 encode(qint64 off) { return quint32(off + (qint64(1) << 31)); }
     qint64 decode(quint32 v) const { return base_ + (qint64(v) - (qint64(1) << 31)); }
 

@@ -81,6 +81,27 @@ struct Cursor {
 
 bool bit(quint8 v, int n) { return (v >> n) & 1; }
 
+// The split-trace step for a car seen at metre, once it has passed the gate.
+Q_ALWAYS_INLINE void recordSplit(SplitTrace& trace, int metre, qint64 nowMs)
+{
+    if (metre == trace.splitIndex)
+        return; // the first time seen at a metre stays
+    const int last = trace.splitIndex;
+    trace.splitIndex = metre;
+    const int diff = metre - last;
+    if (diff >= 1 && diff <= 99) {
+        // Metres passed between two packets hold times of an earlier lap (none for 1).
+        trace.split.insertAndRemove(metre, nowMs, last + 1, metre - 1);
+    } else if (diff < 0) {
+        trace.split.insert(metre, nowMs);
+        trace.split.remove(last + 1, last + 5);
+        if (metre >= 2 && metre <= 5)
+            trace.split.remove(1, metre - 1);
+    } else {
+        trace.split.insert(metre, nowMs);
+    }
+}
+
 } // namespace
 
 void dataProcessorRawStruct::setOptions(const DecoderOptions& options)
@@ -385,29 +406,6 @@ SplitTrace* dataProcessorRawStruct::traceForFull(TelemetryRecord& t, int slot)
         return true;
     });
     return t.splits.obtainForSlot(slot, name);
-}
-
-void dataProcessorRawStruct::recordSplit(SplitTrace& trace, int metre, qint64 nowMs)
-{
-    if (metre == trace.splitIndex)
-        return; // the first time seen at a metre stays
-    const int last = trace.splitIndex;
-    trace.splitIndex = metre;
-    const int diff = metre - last;
-    if (diff >= 1 && diff <= 99) {
-        // Metres passed between two packets hold times of an earlier lap (none for 1).
-        trace.split.insertAndRemove(metre, nowMs, last + 1, metre - 1);
-    } else if (diff < 0) {
-        trace.split.insert(metre, nowMs);
-        trace.split.remove(last + 1, last + 5);
-        if (metre >= 2 && metre <= 5)
-            trace.split.remove(1, metre - 1);
-    } else {
-        trace.split.insert(metre, nowMs);
-    }
-    // A car's metres are written in order, to lines last touched a lap ago: ask for the line
-    // it reaches next while this packet's other cars are decoded.
-    trace.split.prefetch(metre + 16);
 }
 
 void dataProcessorRawStruct::assignName(QByteArray& target, const uchar* field) const

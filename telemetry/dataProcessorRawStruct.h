@@ -49,7 +49,6 @@ private:
     void decodeAdditionalStrings(const uchar* data, TelemetryRecord& t) const;
     void assignName(QByteArray& target, const uchar* field) const;
     static SplitTrace* traceForFull(TelemetryRecord& t, int slot);
-    static void recordSplit(SplitTrace& trace, int metre, qint64 nowMs);
     bool applyStateChange(TelemetryRecord& t);
     void logDrop(const QString& line, qint64 nowMs);
 

@@ -3,6 +3,7 @@
 // shared by the mutation test and the fuzz target.
 #include "telemetry/TelemetryRecord.h"
 
+#include <QHash>
 #include <QString>
 #include <bit>
 #include <cmath>
@@ -65,8 +66,7 @@ inline quint64 fingerprint(const TelemetryRecord& t)
     auto mix = [&](quint64 v) { h = (h ^ v) * 1099511628211ull; };
     auto mixBytes = [&](const QByteArray& b) {
         mix(quint64(b.size()));
-        for (char c : b)
-            mix(quint8(c));
+        mix(quint64(qHash(b)));
     };
     auto mixAny = [&](const char*, const auto& v) {
         using V = std::decay_t<decltype(v)>;

@@ -166,6 +166,27 @@ private slots:
         QVERIFY(m == other); // equal entries, whatever was allocated
     }
 
+    void splitTimesAreExactWithin24Days()
+    {
+        constexpr qint64 day = 24LL * 3600 * 1000;
+        SplitMap m;
+        m.insert(1, 5);
+        m.insert(2, 5 + 24 * day);
+        m.insert(3, 5 - 24 * day);
+        QCOMPARE(m.value(1), std::optional<qint64>(5));
+        QCOMPARE(m.value(2), std::optional<qint64>(5 + 24 * day));
+        QCOMPARE(m.value(3), std::optional<qint64>(5 - 24 * day));
+        // Further apart than the 32-bit entries reach: the old entries out of reach go.
+        m.insert(4, 5 + 30 * day);
+        QCOMPARE(m.value(4), std::optional<qint64>(5 + 30 * day));
+        QCOMPARE(m.value(2), std::optional<qint64>(5 + 24 * day));
+        QVERIFY(!m.contains(1));
+        QVERIFY(!m.contains(3));
+        m.insert(5, std::numeric_limits<qint64>::min());
+        m.insert(6, std::numeric_limits<qint64>::max());
+        QVERIFY(m.contains(6)); // clamped, no overflow
+    }
+
     void copiesOfTracesAreIndependent()
     {
         SplitTraces a;

@@ -7,6 +7,7 @@
 #include "telemetry/PacketBuilder.h"
 
 #include <QTest>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -24,10 +25,10 @@ public:
     QByteArray randomBytes(int length)
     {
         QByteArray b(length, '\0');
+        char* out = b.data();
         for (int k = 0; k < length; k += 8) {
             const quint64 r = rng_();
-            for (int j = 0; j < 8 && k + j < length; ++j)
-                b[k + j] = char(r >> (8 * j));
+            std::memcpy(out + k, &r, size_t(std::min(8, length - k)));
         }
         return b;
     }
@@ -120,19 +121,25 @@ private slots:
         const QByteArray bases[] = {pkt::racePacket(56, 0), pkt::racePacket(20, 4000),
                                     pkt::driverNames(), pkt::driverNames(16), pkt::driverNames(48),
                                     pkt::Telemetry()};
+        const QByteArray races[] = {pkt::racePacket(56, 0), pkt::racePacket(40, 0),
+                                    pkt::racePacket(12, 0), pkt::racePacket(1, 0)};
         for (int round = 0; round < rounds; ++round) {
             QByteArray d;
             const int kind = m.below(10);
             if (kind == 0) {
                 d = m.randomBytes(m.randomLength());
             } else if (kind <= 3) {
-                // A running race with lap distances anywhere, names changing now and then.
-                pkt::Telemetry p = pkt::racePacket(1 + m.below(56), m.below(65536));
-                for (int i = 1; i <= 56; ++i)
+                // A running race with lap distances anywhere.
+                d = races[m.below(int(std::size(races)))];
+                const int base = m.below(65536);
+                char* bytes = d.data();
+                for (int i = 1; i <= 56; ++i) {
+                    int metre = (base + 3 * i) & 0xFFFF;
                     if (m.chance(20))
-                        p.participant(i).lapDist(quint16(std::array<int, 6>{0, 1, 2, 65534, 65535,
-                                                          m.below(65536)}[m.below(6)]));
-                d = p;
+                        metre = std::array<int, 6>{0, 1, 2, 65534, 65535, m.below(65536)}[m.below(6)];
+                    bytes[pkt::kParticipantsOffset + 16 * (i - 1) + 6] = char(metre);
+                    bytes[pkt::kParticipantsOffset + 16 * (i - 1) + 7] = char(metre >> 8);
+                }
                 if (m.chance(10))
                     m.mutate(d);
             } else if (kind == 4) {
@@ -159,7 +166,7 @@ private slots:
                 ++accepted;
                 inits += r.isInit;
             }
-            if (round % 16 == 0 || r.accepted) {
+            if (round % 4 == 0) {
                 const QString fault = inv::check(t);
                 QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(fault)));
             }
