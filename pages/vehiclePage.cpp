@@ -1,34 +1,21 @@
+// The vehicle page as a scene: its elements, the landscape and portrait arrangements, the
+// two icons and the unit options.
 #include "pages/vehiclePage.h"
 
 #include "app/ConfigManager.h"
-#include "app/config.h"
-#include "controls/CarStatusCommon.h"
 #include "controls/Font.h"
 #include "platform/Display.h"
 #include "platform/Transitions.h"
 #include "platform/core/Log.h"
-#include "telemetry/DataEvent.h"
-#include "telemetry/TelemetryRecord.h"
 #include "telemetry/dataprocessor.h"
 
-#include <cmath>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
 const QString kSystemBold = QStringLiteral("systemFontBold");
-
-constexpr double kPedalFull = 100;         // a bar is 1 unit high at 0 % and 101 at 100 %
-constexpr double kSteeringScale = 350.0 / 200; // ruler width / steering range
-constexpr double kWheelTurn = 0.4;         // degrees a percent of steering
-constexpr double kNeedleScale = 0.45;      // degrees a kPa
-constexpr double kFuelEmpty = 270;         // level needle, degrees; full is a quarter less
-constexpr double kFuelSweep = 90;
-constexpr double kBoardWidth = 160;
-constexpr double kNameWidth = 280;         // plus the left margin
 constexpr double kLabelWidth = 80;
-// Room for a pressure text between a wheel and the car's centre line.
-constexpr double kPressureWidth = 88;
 
 // Landscape: the car's centre, and where its parts sit from there.
 constexpr double kCarY = 10;
@@ -36,72 +23,7 @@ constexpr double kCarHalfHeight = 325;
 const QPointF kFrontWheel(133, -178);
 const QPointF kRearWheel(128, 193);
 
-enum Corner { FL, FR, RL, RR };
-enum Dial { Oil, Water, Fuel };
-enum Lamp { Abs, Tcs, Esc };
-
 const char* const kCornerNames[] = {"FL", "FR", "RL", "RR"};
-
-QString number(double v) { return carstatus::decimalText(v); }
-
-// Sets a text, then narrows it to at most maxWidth; it is never cut.
-void squeeze(plat::Text* t, const QString& text, double maxWidth)
-{
-    t->setText(text);
-    const double w = t->width();
-    t->setXScale(w > maxWidth && w > 0 ? maxWidth / w : 1);
-}
-
-QString sessionLabel(double session, bool* keep)
-{
-    *keep = false;
-    if (session == SESSION_INVALID)
-        return QStringLiteral("--");
-    if (session == SESSION_PRACTICE)
-        return QStringLiteral("PRAC");
-    if (session == SESSION_TEST)
-        return QStringLiteral("TEST");
-    if (session == SESSION_QUALIFY)
-        return QStringLiteral("QUAL");
-    if (session == SESSION_TIME_ATTACK)
-        return QStringLiteral("TIME");
-    *keep = true;
-    return {};
-}
-
-QString gearText(double gear)
-{
-    if (gear == -1)
-        return QStringLiteral("R");
-    if (gear == 0)
-        return QStringLiteral("N");
-    return number(gear);
-}
-
-QString fuelText(double litres)
-{
-    if (litres >= 100)
-        return number(std::floor(litres));
-    return QString::asprintf("%.1f", std::floor(litres * 10) * 0.1);
-}
-
-QColor tyreColour(double t, double low, double high)
-{
-    if (t > high)
-        return carstatus::red();
-    if (t < low)
-        return carstatus::lightBlue();
-    return carstatus::green();
-}
-
-QColor discTint(double t, double low, double high)
-{
-    if (t > high)
-        return carstatus::pink();
-    if (t < low)
-        return carstatus::lightBlue();
-    return carstatus::paleGreen();
-}
 
 const char* boolText(bool b) { return b ? "true" : "false"; }
 
@@ -346,7 +268,7 @@ void vehiclePage::build()
 
     dial(Fuel, addImage(QStringLiteral("fuelGuage"), QStringLiteral("fuel_gauge.png"), 208, 208));
     fuelLevelNeedle_ = addImage(QStringLiteral("fuelLevelNeedle"), QStringLiteral("needle.png"), 208, 208);
-    fuelLevelNeedle_->setRotation(kFuelEmpty);
+    fuelLevelNeedle_->setRotation(kFuelEmptyAngle);
     fuelKPANeedle_ = addImage(QStringLiteral("fuelKPANeedle"), QStringLiteral("needle.png"), 208, 208);
     dial(Fuel, fuelLevelNeedle_);
     dial(Fuel, fuelKPANeedle_);
@@ -576,159 +498,9 @@ void vehiclePage::updateOptions()
               QLatin1String(boolText(useBar_)));
 }
 
-bool vehiclePage::disabled() const { return shell_.pageDisabled.value(QString::fromLatin1(SCENE_NAME), false); }
-
-void vehiclePage::onDataCallback(const DataEvent& event)
+void vehiclePage::squeeze(plat::Text* t, const QString& text, double maxWidth)
 {
-    const TelemetryRecord* t = event.record();
-    if (!t || !carLayer_)
-        return;
-    if (event.type == QLatin1String("DataUpdate"))
-        processUpdate(*t);
-    else if (event.type == QLatin1String("DataInit"))
-        processInit(*t);
-}
-
-void vehiclePage::setOilAndWater(const TelemetryRecord& t)
-{
-    oilNeedle_->setRotation(t.oilKPA * kNeedleScale);
-    waterNeedle_->setRotation(t.waterKPA * kNeedleScale);
-    oilTemp_->setText(number(t.oilTemp));
-    waterTemp_->setText(number(t.waterTemp));
-}
-
-void vehiclePage::processInit(const TelemetryRecord& t)
-{
-    if (disabled())
-        return;
-    const double nameWidth = kNameWidth - shell_.STAGE_LEFT;
-    squeeze(carName_, QString::fromUtf8(t.carName), nameWidth);
-    squeeze(trackName_, QString::fromUtf8(t.trackName), nameWidth);
-    bool keep = false;
-    const QString label = sessionLabel(t.sessionState, &keep);
-    if (!keep) {
-        position_->setXScale(1);
-        position_->setText(label);
-    }
-    setOilAndWater(t);
-}
-
-void vehiclePage::processUpdate(const TelemetryRecord& t)
-{
-    if (disabled())
-        return;
-    if (visible_)
-        updateVisibleOnly(t);
-    // No car data yet (the record's defaults): the dials, tyres and brakes keep what they show.
-    if (t.oilKPA == 0 && t.flTemp == 0)
-        return;
-    updateCarData(t);
-}
-
-void vehiclePage::setLamp(int lamp, bool on)
-{
-    if (lampStates_[size_t(lamp)] == on)
-        return;
-    lampStates_[size_t(lamp)] = on;
-    lamps_[size_t(lamp)]->setFrame(1 + 2 * lamp + (on ? 1 : 0));
-    lamps_[size_t(lamp)]->setAlpha(on ? 1 : 0.25);
-}
-
-void vehiclePage::updateVisibleOnly(const TelemetryRecord& t)
-{
-    QString upper;
-    if (t.timeLeft > -1)
-        upper = GLOBALFUNC_msToEventTimeStr(t.timeLeft);
-    else if (t.numLaps > 0)
-        upper = number(t.lap) + QStringLiteral(" / ") + number(t.numLaps);
-    else
-        upper = number(t.lap);
-    squeeze(laps_, upper, kBoardWidth);
-
-    tempAmb_->setText(number(std::floor(t.tempAmb)) + shell_.degreeSymbol);
-    tempTrack_->setText(number(std::floor(t.tempTrk)) + shell_.degreeSymbol);
-    speed_->setText(number(t.speed));
-    rpm_->setText(number(t.rpm));
-    gear_->setText(gearText(t.gear));
-
-    if (t.sessionState == SESSION_RACE) {
-        squeeze(position_,
-                t.numPlayers > 0 ? number(t.pos) + QStringLiteral(" / ") + number(t.numPlayers) : QStringLiteral("--"),
-                kBoardWidth);
-    }
-
-    const double pedals[] = {t.throttle, t.brake, t.clutch};
-    for (size_t i = 0; i < 3; ++i) {
-        pedalTexts_[i]->setText(number(pedals[i]));
-        pedalBars_[i]->setSize(32, std::floor(pedals[i] / 100 * kPedalFull + 1));
-    }
-
-    steeringOffset_ = std::floor(t.steering * kSteeringScale);
-    placeSteeringPointer();
-    const double turn = t.steering * kWheelTurn;
-    wheelFR_->setRotation(turn);
-    lockOverlays_[FR]->setRotation(turn);
-    wheelFL_->setRotation(180 + turn);
-    lockOverlays_[FL]->setRotation(180 + turn);
-
-    updateWheelSpin(t, spinRL_, spinRR_);
-
-    setLamp(Abs, t.abs);
-    setLamp(Tcs, t.tractionControl);
-    setLamp(Esc, t.stabilityControl);
-
-    const double lockValues[] = {t.FLLock, t.FRLock, t.RLLock, t.RRLock};
-    for (int c : {FL, FR, RL, RR})
-        locks_[size_t(c)]->updateWheelLocked(lockValues[c], lockOverlays_[size_t(c)]);
-}
-
-void vehiclePage::updateCarData(const TelemetryRecord& t)
-{
-    if (t.fuelCap > 0 && kFuelSweep / t.fuelCap != fuelLevelRatio_) {
-        fuelLevelRatio_ = kFuelSweep / t.fuelCap;
-        plat::log(QStringLiteral("fuelCapacity = ") + number(t.fuelCap) + QStringLiteral(" Litres, fuelLevelRatio = ") +
-                  number(fuelLevelRatio_));
-    }
-    fuelKPANeedle_->setRotation(t.fuelKPA * kNeedleScale);
-    fuelLevelNeedle_->setRotation(kFuelEmpty - t.fuelLevel * fuelLevelRatio_);
-    fuelRemaining_->setText(fuelText(t.fuelLevel));
-
-    setOilAndWater(t);
-
-    const qint64 now = shell_.clock->nowMs();
-    const bool refresh = now - lastTyreRefresh_ > kTyreRefreshMs;
-    if (refresh)
-        lastTyreRefresh_ = now;
-
-    // Once the front left reports a pressure the grips give way to pressures for good.
-    if (t.flKPA > 0) {
-        if (!pressuresSeen_) {
-            pressuresSeen_ = true;
-            for (plat::Text* g : gripTexts_)
-                g->setVisible(false);
-        }
-        if (refresh) {
-            const double kPa[] = {t.flKPA, t.frKPA, t.rlKPA, t.rrKPA};
-            for (size_t c = 0; c < 4; ++c)
-                squeeze(pressureTexts_[c], carstatus::tyrePressureText(kPa[c], useBar_), kPressureWidth);
-        }
-    } else {
-        const double grip[] = {t.flGrip, t.frGrip, t.rlGrip, t.rrGrip};
-        for (size_t c = 0; c < 4; ++c)
-            gripTexts_[c]->setText(number(grip[c]) + QLatin1Char('%'));
-    }
-
-    if (refresh) {
-        const double temp[] = {t.flTemp, t.frTemp, t.rlTemp, t.rrTemp};
-        for (size_t c = 0; c < 4; ++c) {
-            tyreTemps_[c]->setText(number(temp[c]) + shell_.degreeSymbol);
-            tyreTemps_[c]->setFillColor(tyreColour(temp[c], tyreBand_.low, tyreBand_.high));
-        }
-    }
-
-    const double brake[] = {t.flBrakeTemp, t.frBrakeTemp, t.rlBrakeTemp, t.rrBrakeTemp};
-    for (size_t c = 0; c < 4; ++c) {
-        brakeTemps_[c]->setText(number(brake[c]) + shell_.degreeSymbol);
-        brakeDiscs_[c]->setFillColor(discTint(brake[c], brakeBand_.low, brakeBand_.high));
-    }
+    t->setText(text);
+    const double w = t->width();
+    t->setXScale(w > maxWidth && w > 0 ? maxWidth / w : 1);
 }

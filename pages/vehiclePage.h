@@ -35,6 +35,8 @@ public:
     static constexpr const char* PORTRAIT_TOGGLE = "usePortratForCar";
     // Tyre readouts change at most once in this period.
     static constexpr int kTyreRefreshMs = 1000;
+    // The fuel level needle on an empty tank; full is a quarter turn less.
+    static constexpr double kFuelEmptyAngle = 270;
 
     // Needs shell.assets, clock, timers and CONFIGMGR; DATA, input and the scene manager
     // when they exist. The painters (registerVehiclePagePainters) belong on shell.assets.
@@ -73,6 +75,12 @@ private:
         double low, high;
     };
     enum class HAlign { Left, Centre, Right };
+    enum Corner { FL, FR, RL, RR };
+    enum Dial { Oil, Water, Fuel };
+    enum Lamp { Abs, Tcs, Esc };
+
+    // Sets a text, then narrows it to at most maxWidth; a text is never cut.
+    static void squeeze(plat::Text* t, const QString& text, double maxWidth);
 
     template <class T> T* add(const QString& name, T* object);
     plat::Image* addImage(const QString& name, const QString& file, double w, double h);
@@ -87,6 +95,7 @@ private:
     void placeSteeringPointer();
     plat::SceneManager* scenes() const;
 
+    // The telemetry display (vehiclePageDisplay.cpp).
     void processInit(const TelemetryRecord& t);
     void processUpdate(const TelemetryRecord& t);
     void updateVisibleOnly(const TelemetryRecord& t);

@@ -83,6 +83,7 @@ private slots:
     void carDataRule();
     void hiddenPageFollowsCarDataOnly();
     void disabledPageChangesNothing();
+    void companionUpdateThroughTheHub_data();
     void companionUpdateThroughTheHub();
 
     void portraitFromStoredSetting();
@@ -754,9 +755,25 @@ void TestVehiclePage::disabledPageChangesNothing()
     QCOMPARE(kit.textOf(QStringLiteral("wheelFLT")), QStringLiteral("88") + kDeg);
 }
 
+void TestVehiclePage::companionUpdateThroughTheHub_data()
+{
+    QTest::addColumn<bool>("imperial");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<QString>("tyreFL");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("km/h, C") << false << "199" << "85.5" << "km/h";
+    QTest::newRow("mph, F") << true << "124" << "185" << "mph";
+}
+
 void TestVehiclePage::companionUpdateThroughTheHub()
 {
+    QFETCH(bool, imperial);
+    QFETCH(QString, speed);
+    QFETCH(QString, tyreFL);
+    QFETCH(QString, unit);
     VehiclePageKit kit;
+    kit.config.setToggle(QStringLiteral("useMph"), imperial);
+    kit.config.setToggle(QStringLiteral("useDegF"), imperial);
     kit.show();
     kit.hub.create();
     kit.hub.onTCPClientReceive({QStringLiteral("UDP_ClientReceive"), nullptr, hubtest::initMessage()});
@@ -767,7 +784,11 @@ void TestVehiclePage::companionUpdateThroughTheHub()
     QCOMPARE(kit.textOf(QStringLiteral("rpm")), carstatus::decimalText(t.rpm));
     QCOMPARE(kit.textOf(QStringLiteral("carName")), QStringLiteral("Formula Test"));
     QCOMPARE(kit.textOf(QStringLiteral("oilTemp")), carstatus::decimalText(t.oilTemp));
-    QVERIFY(kit.element(QStringLiteral("lockRLText")) && kit.element(QStringLiteral("lockRL"))->isVisible());
+    QVERIFY(kit.element(QStringLiteral("lockRL"))->isVisible());
+    // The hub converts the units, the page shows them as they come.
+    QCOMPARE(kit.textOf(QStringLiteral("speed")), speed);
+    QCOMPARE(kit.textOf(QStringLiteral("speedUnit")), unit);
+    QCOMPARE(kit.textOf(QStringLiteral("wheelFLT")), tyreFL + kDeg);
 }
 
 void TestVehiclePage::portraitFromStoredSetting()

@@ -1,0 +1,126 @@
+// The vehicle page: its data callback for one packet (every shown value changed, the tyre
+// refresh coming once a second), and one render of the page to an image at 1920 x 1280,
+// in landscape and in portrait, after such a packet.
+#include "app/ConfigManager.h"
+#include "app/Shell.h"
+#include "pages/VehiclePainters.h"
+#include "pages/vehiclePage.h"
+#include "platform/Assets.h"
+#include "platform/Render.h"
+#include "platform/Scenes.h"
+#include "platform/Stage.h"
+#include "platform/Transitions.h"
+#include "platform/core/Time.h"
+#include "telemetry/DataEvent.h"
+#include "telemetry/TelemetryRecord.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Kit {
+    QTemporaryDir dir;
+    plat::ManualTime time;
+    plat::Assets assets;
+    plat::Stage stage{time, QSize(960, 640)};
+    plat::Transitions transitions{time, time};
+    plat::SceneManager scenes{stage.root(), transitions};
+    ConfigManager config{plat::Paths(dir.path())};
+    Shell shell;
+    TelemetryRecord record;
+    vehiclePage* page = nullptr;
+
+    explicit Kit(bool portrait)
+    {
+        time.setNow(100000);
+        registerVehiclePagePainters(assets);
+        config.load();
+        config.setToggle(QStringLiteral("usePortratForCar"), portrait);
+        shell.assets = &assets;
+        shell.clock = &time;
+        shell.timers = &time;
+        shell.stage = &stage;
+        shell.scenes = &scenes;
+        shell.transitions = &transitions;
+        shell.CONFIGMGR = &config;
+        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
+        scenes.registerScene(QStringLiteral("vehiclePage"), [this] { return std::make_unique<vehiclePage>(shell); });
+        scenes.goTo(QStringLiteral("vehiclePage"));
+        page = dynamic_cast<vehiclePage*>(scenes.scene(QStringLiteral("vehiclePage")));
+        initTelemetry(record);
+        record.carName = "Kestrel GT3 Evo";
+        record.trackName = "Hollow Ridge Circuit";
+        record.sessionState = SESSION_RACE;
+        record.numPlayers = 18;
+        record.numLaps = 12;
+        record.fuelCap = 100;
+        page->onDataCallback(DataEvent{QStringLiteral("DataInit"), &record});
+    }
+    ~Kit() { scenes.remove(QStringLiteral("vehiclePage")); }
+
+    // A packet 16 ms after the last that changes every value the page shows; wheels lock,
+    // spin and aids switch now and then.
+    void nextPacket(int64_t n)
+    {
+        time.advance(16);
+        TelemetryRecord& r = record;
+        const double k = double(n % 100);
+        r.speed = 120 + k, r.rpm = 6000 + 13 * k, r.gear = 1 + n % 6;
+        r.throttle = k, r.brake = 99 - k, r.clutch = n % 7, r.steering = k * 2 - 100;
+        r.pos = 1 + n % 18, r.lap = 1 + (n / 100) % 12;
+        r.tempAmb = 20 + k * 0.1, r.tempTrk = 30 + k * 0.1;
+        r.oilTemp = 100 + k * 0.3, r.oilKPA = 400 + k, r.waterTemp = 90 + k * 0.2, r.waterKPA = 150 + k;
+        r.fuelKPA = 250 + k, r.fuelLevel = 80 - k * 0.3;
+        r.flTemp = 60 + k * 0.6, r.frTemp = 61 + k * 0.6, r.rlTemp = 62 + k * 0.6, r.rrTemp = 63 + k * 0.6;
+        r.flBrakeTemp = 250 + k * 4, r.frBrakeTemp = 251 + k * 4, r.rlBrakeTemp = 252 + k * 4,
+        r.rrBrakeTemp = 253 + k * 4;
+        r.flKPA = 150 + k, r.frKPA = 151 + k, r.rlKPA = 152 + k, r.rrKPA = 153 + k;
+        r.rlGrip = double(n % 20), r.rrGrip = double((n + 7) % 20);
+        r.FLLock = (n / 10) % 4 == 0, r.RRLock = (n / 10) % 5 == 0;
+        r.abs = (n / 30) % 2, r.tractionControl = (n / 45) % 2, r.stabilityControl = (n / 60) % 2;
+    }
+
+    void update() { page->onDataCallback(DataEvent{QStringLiteral("DataUpdate"), &record}); }
+};
+
+void BM_DataCallbackOnePacket(benchmark::State& state)
+{
+    Kit kit(false);
+    int64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kit.nextPacket(++n);
+        state.ResumeTiming();
+        kit.update();
+    }
+}
+BENCHMARK(BM_DataCallbackOnePacket)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderAfterPacket1920x1280(benchmark::State& state)
+{
+    Kit kit(state.range(0) != 0);
+    int64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kit.nextPacket(++n);
+        kit.update();
+        state.ResumeTiming();
+        QImage img = plat::renderStage(kit.stage, QSize(1920, 1280));
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_RenderAfterPacket1920x1280)->ArgName("portrait")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
