@@ -10,6 +10,7 @@
 #include "telemetry/DataEvent.h"
 #include "telemetry/TelemetryRecord.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -165,7 +166,9 @@ void vehiclePage::updateVisibleOnly(const TelemetryRecord& t)
     const double pedals[] = {t.throttle, t.brake, t.clutch};
     for (size_t i = 0; i < 3; ++i) {
         pedalTexts_[i]->setText(number(pedals[i]));
-        pedalBars_[i]->setSize(32, std::floor(pedals[i] / 100 * kPedalFull + 1));
+        // Bound against garbled input: every bar height is a picture the assets keep.
+        const double percent = std::isnan(pedals[i]) ? 0 : std::clamp(pedals[i], 0.0, 100.0);
+        pedalBars_[i]->setSize(32, std::floor(percent / 100 * kPedalFull + 1));
     }
 
     steeringOffset_ = std::floor(t.steering * kSteeringScale);

@@ -6,6 +6,7 @@
 #include "app/Shell.h"
 #include "app/navigation.h"
 #include "app/standInScenes.h"
+#include "controls/Font.h"
 #include "pages/VehiclePainters.h"
 #include "pages/vehiclePage.h"
 #include "platform/Assets.h"
@@ -54,6 +55,7 @@ struct VehiclePageKit {
     Shell shell;
     std::unique_ptr<Navigation> nav;
     QList<plat::SceneParams> overlaysOpened;
+    std::unique_ptr<Font> font;
 
     VehiclePageKit()
     {
@@ -87,6 +89,16 @@ struct VehiclePageKit {
                              [this] { return std::make_unique<NotingOverlay>(overlaysOpened); });
     }
 
+    // Texts from the bitmap font, as start-up sets it up on "WinPhone"; before load().
+    void bitmapFonts()
+    {
+        font = std::make_unique<Font>(assets);
+        shell.platform = QStringLiteral("WinPhone");
+        shell.USE_BITMAP_FONTS = true;
+        shell.degreeSymbol = QString(QChar(176));
+        shell.textFactory = font->factory();
+    }
+
     ~VehiclePageKit()
     {
         scenes.hideOverlay();
@@ -94,6 +106,7 @@ struct VehiclePageKit {
             scenes.remove(name);
         for (const QString& name : Navigation::pages())
             scenes.remove(name);
+        shell.textFactory = {};
     }
 
     // Created, not shown, as start-up pre-loads it.

@@ -4,9 +4,11 @@
 
 #include "app/LogCapture.h"
 #include "app/config.h"
+#include "controls/BitmapFont.h"
 #include "controls/CarStatusCommon.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -59,6 +61,8 @@ private slots:
 
     void pedalsAndSteering_data();
     void pedalsAndSteering();
+    void pedalBarsBoundedAgainstGarbledInput_data();
+    void pedalBarsBoundedAgainstGarbledInput();
     void gearText_data();
     void gearText();
     void speedRpmAndWeather();
@@ -97,6 +101,7 @@ private slots:
     void orientationIconSwitchesAndStores();
 
     void rendersBothArrangements();
+    void winPhoneTextsComeFromTheBitmapFont();
 };
 
 void TestVehiclePage::phasesRegisterAndLog()
@@ -289,6 +294,31 @@ void TestVehiclePage::pedalsAndSteering()
     QCOMPARE(kit.element(QStringLiteral("lockFR"))->rotation(), steering * 0.4);
     QCOMPARE(kit.element(QStringLiteral("wheelFL"))->rotation(), 180 + steering * 0.4);
     QCOMPARE(kit.element(QStringLiteral("lockFL"))->rotation(), 180 + steering * 0.4);
+}
+
+void TestVehiclePage::pedalBarsBoundedAgainstGarbledInput_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("height");
+    QTest::newRow("far above 100") << 1e7 << 101.0;
+    QTest::newRow("101") << 101.0 << 101.0;
+    QTest::newRow("below 0") << -50.0 << 1.0;
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 1.0;
+}
+
+// A garbled companion message once made a bar millions of units tall, and every such
+// height a picture kept by the assets; the value text still shows what came.
+void TestVehiclePage::pedalBarsBoundedAgainstGarbledInput()
+{
+    QFETCH(double, value);
+    QFETCH(double, height);
+    VehiclePageKit kit;
+    kit.show();
+    kit.record().throttle = kit.record().brake = kit.record().clutch = value;
+    kit.update();
+    for (const char* bar : {"throttleBar", "brakeBar", "clutchBar"})
+        QCOMPARE(kit.image(QString::fromLatin1(bar))->height(), height);
+    QCOMPARE(kit.textOf(QStringLiteral("throttle")), carstatus::decimalText(value));
 }
 
 void TestVehiclePage::gearText_data()
@@ -1000,6 +1030,53 @@ void TestVehiclePage::rendersBothArrangements()
     QVERIFY(kit.tap(kit.element(QStringLiteral("orientation"))->sceneBoundingRect().center()));
     QImage portrait = kit.writePng(QStringLiteral("vehiclePage_portrait"));
     QVERIFY(portrait != landscape);
+}
+
+// On "WinPhone" the shell's bitmap font makes every text of the page, and they keep
+// their alignment, squeezing and colours.
+void TestVehiclePage::winPhoneTextsComeFromTheBitmapFont()
+{
+    VehiclePageKit kit;
+    kit.bitmapFonts();
+    kit.fillRunningCar();
+    kit.record().trackName = "Hollow Ridge International Raceway Grand Prix Layout";
+    kit.load();
+    kit.init();
+    kit.show();
+    kit.record().FLLock = 1;
+    kit.update();
+    kit.time.advance(734);
+    kit.update();
+
+    int texts = 0;
+    for (const char* name : kDrawingOrder) {
+        auto* t = qobject_cast<plat::Text*>(kit.element(QString::fromLatin1(name)));
+        if (!t)
+            continue;
+        ++texts;
+        auto* b = qobject_cast<BitmapText*>(t);
+        QVERIFY2(b, name);
+        QVERIFY2(b->charSet(), name);
+        QVERIFY2(b->missingCharacters().isEmpty(), name);
+    }
+    QCOMPARE(texts, 40);
+    QCOMPARE(kit.text(QStringLiteral("carName"))->anchorX(), 0.0);
+    QCOMPARE(kit.text(QStringLiteral("speed"))->anchorX(), 1.0);
+    QCOMPARE(kit.text(QStringLiteral("wheelFRT"))->anchorX(), 0.0);
+    QCOMPARE(kit.text(QStringLiteral("wheelFLT"))->anchorX(), 1.0);
+    QCOMPARE(kit.text(QStringLiteral("gear"))->anchorX(), 0.5);
+    QCOMPARE(kit.textOf(QStringLiteral("laps")), QStringLiteral("4 / 12"));
+    QCOMPARE(kit.textOf(QStringLiteral("wheelRRT")), QStringLiteral("113") + kDeg);
+    QCOMPARE(kit.text(QStringLiteral("wheelRRT"))->fillColor(), carstatus::red());
+    QCOMPARE(kit.textOf(QStringLiteral("lockFLText")), QStringLiteral("Locked 0.734s"));
+    const plat::Text* track = kit.text(QStringLiteral("trackName"));
+    QVERIFY(track->width() > 280);
+    QVERIFY(qAbs(track->width() * track->xScale() - 280) < 0.001);
+    for (const char* name : {"Ambient", "Track"}) {
+        const plat::Text* t = kit.text(QString::fromLatin1(name));
+        QVERIFY2(t->width() * t->xScale() <= 80.001, name);
+    }
+    kit.writePng(QStringLiteral("vehiclePage_winphone"));
 }
 
 QTEST_MAIN(TestVehiclePage)
