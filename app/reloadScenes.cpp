@@ -58,6 +58,9 @@ void reloadScenes::didHide()
 {
     plat::SceneManager* scenes = manager();
     const QString name = sceneName();
+    // Only one removal may be pending: a forgotten one would outlive this scene.
+    if (removeTimer_)
+        shell_.timers->cancel(removeTimer_);
     removeTimer_ = shell_.timers->after(SELF_REMOVE_DELAY_MS, [this, scenes, name] {
         removeTimer_ = 0;
         if (scenes->currentName() != name)

@@ -40,10 +40,19 @@ void StandInScene::removeDataCallback()
 void StandInScene::create(const plat::SceneParams&)
 {
     note(QStringLiteral("create"));
-    if (shell_.assets) {
+    if (shell_.textFactory) {
+        TextOptions o;
+        o.parent = view();
+        o.text = sceneName();
+        o.font = QStringLiteral("systemFontBold");
+        o.fontSize = 32;
+        o.align = QStringLiteral("center");
+        label_ = shell_.textFactory(o);
+    } else if (shell_.assets) {
         label_ = new plat::Text(*shell_.assets, sceneName(), QStringLiteral("systemFontBold"), 32, view());
-        label_->setFillColor(plat::grey(0.7));
     }
+    if (label_)
+        label_->setFillColor(plat::grey(0.7));
     if (data_ == DataCallback::FromCreate)
         addDataCallback();
 }

@@ -1,5 +1,7 @@
 #include "controls/AnalogDial.h"
 
+#include "app/Shell.h"
+#include "controls/Font.h"
 #include "platform/Display.h"
 #include "platform/core/Services.h"
 
@@ -56,6 +58,8 @@ plat::Group* requireDisplayGroup(plat::Group* parentLayer)
     return parentLayer;
 }
 
+RoundDial::RoundDial(Shell& shell, plat::Group* group) : shell_(shell), assets_(*shell.assets), group_(group) {}
+
 void RoundDial::buildLower()
 {
     case_ = new plat::Image(assets_, QStringLiteral("tacho.png"), SIZE, SIZE, group_);
@@ -64,15 +68,13 @@ void RoundDial::buildLower()
 
 void RoundDial::buildUpper(const QString& caption, double captionSize)
 {
-    speedDigits_ = new plat::Text(assets_, QStringLiteral("300"), QString::fromLatin1(DIAL_LCD_FONT), 80, group_);
+    speedDigits_ = newText(shell_, {group_, QStringLiteral("300"), 80, 120, 0, 0, QString::fromLatin1(DIAL_LCD_FONT), 80, {}});
     speedDigits_->setXScale(0.8);
-    speedDigits_->setPosition(80, 120);
     speedDigits_->setFillColor(dialLcdColor());
 
     canvas_ = new plat::Canvas(SIZE, SIZE, group_);
 
-    caption_ = new plat::Text(assets_, caption, QString::fromLatin1(DIAL_CAPTION_FONT), captionSize, group_);
-    caption_->setPosition(-70, 62);
+    caption_ = newText(shell_, {group_, caption, -70, 62, 0, 0, QString::fromLatin1(DIAL_CAPTION_FONT), captionSize, {}});
     caption_->setFillColor(plat::grey(0.3));
 
     needle_ = new plat::Image(assets_, QStringLiteral("tachoneedle.png"), SIZE, SIZE, group_);
@@ -130,9 +132,9 @@ void RoundDial::addBandSegment(double angle, const QColor& color)
 
 void RoundDial::addNumber(const QString& text, double angle, double radius, double size)
 {
-    auto* num = new plat::Text(assets_, text, QString::fromLatin1(DIAL_NUMERAL_FONT), size, canvas_->content());
     const QPointF at = polar(radius, angle);
-    num->setPosition(at.x(), at.y());
+    plat::Text* num =
+        newText(shell_, {canvas_->content(), text, at.x(), at.y(), 0, 0, QString::fromLatin1(DIAL_NUMERAL_FONT), size, {}});
     num->setFillColor(numColor_);
     numbers_.push_back(num);
 }

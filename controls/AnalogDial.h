@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+struct Shell;
+
 namespace plat {
 class Assets;
 class Canvas;
@@ -54,7 +56,8 @@ class RoundDial {
 public:
     static constexpr double SIZE = 512;
 
-    RoundDial(plat::Assets& assets, plat::Group* group) : assets_(assets), group_(group) {}
+    // Needs shell.assets; its texts come from newText (the shell's text factory).
+    RoundDial(Shell& shell, plat::Group* group);
 
     // Case and face.
     void buildLower();
@@ -91,6 +94,7 @@ public:
     QColor numberColor() const { return numColor_; }
 
 private:
+    Shell& shell_;
     plat::Assets& assets_;
     plat::Group* group_;
     plat::Image* case_ = nullptr;

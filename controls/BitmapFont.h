@@ -121,8 +121,10 @@ public:
     qreal lineSpacing() const { return lineSpacing_; }
     void setLineSpacing(qreal units);
 
+    // The laid-out lines (a wrap width does not widen them, unlike a plat::Text's box).
     qreal width() const override;
     qreal height() const override;
+    qreal textWidth() const override { return width(); }
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
 

@@ -2,6 +2,7 @@
 
 #include "app/Shell.h"
 #include "controls/CarStatusCommon.h"
+#include "controls/Font.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@ UIControl_Bar::UIControl_Bar(Shell& shell, plat::Group* parentLayer, double x, d
       warningColour_(carstatus::yellow()), criticalColour_(carstatus::red())
 {
     setPosition(x, y + h / 2);
-    plat::Assets& assets = *shell.assets;
 
     frame_ = new plat::Rect(w, h, this);
     frame_->setAnchor(0.5, 1);
@@ -23,9 +23,7 @@ UIControl_Bar::UIControl_Bar(Shell& shell, plat::Group* parentLayer, double x, d
     fill_->setAnchor(0.5, 1);
     fill_->setFillColor(normalColour_);
 
-    label_ = new plat::Text(assets, QStringLiteral("100%"), shell.FONT_NUMERIC, 12, this);
-    label_->setAlign(plat::Align::Center);
-    label_->setPosition(0, 16);
+    label_ = newText(shell, {this, QStringLiteral("100%"), 0, 16, 0, 0, shell.FONT_NUMERIC, 12, QStringLiteral("center")});
     label_->setFillColor(carstatus::lightGrey());
 }
 

@@ -1,6 +1,7 @@
 #include "controls/UIControl_Brakes.h"
 
 #include "app/Shell.h"
+#include "controls/Font.h"
 #include "telemetry/TelemetryRecord.h"
 
 #include <cmath>
@@ -39,9 +40,8 @@ UIControl_Brakes::UIControl_Brakes(Shell& shell, plat::Group* parentLayer, std::
         if (carstatus::isRightHand(c))
             p.disc->setXScale(-1);
         p.disc->setFillColor(plat::rgba(0.65, 0.65, 1));
-        p.temperature = new plat::Text(assets, QStringLiteral("--"), shell.FONT_NUMERIC, 24, this);
-        p.temperature->setWidth(100);
-        p.temperature->setAlign(plat::Align::Center);
+        p.temperature = newText(shell, {this, QStringLiteral("--"), 0, 0, 100, 0, shell.FONT_NUMERIC, 24,
+                                        QStringLiteral("center")});
     }
     placeCorners();
 }

@@ -2,6 +2,7 @@
 
 #include "app/Shell.h"
 #include "controls/CarStatusCommon.h"
+#include "controls/Font.h"
 #include "telemetry/TelemetryRecord.h"
 
 #include <algorithm>
@@ -26,9 +27,7 @@ UIControl_DRSKers::UIControl_DRSKers(Shell& shell, plat::Group* parentLayer, dou
     icon_ = new plat::Image(assets, QStringLiteral("kers.png"), 32, 32, this);
     icon_->setPosition(w + 20, 0);
 
-    label_ = new plat::Text(assets, QStringLiteral("0%"), shell.FONT_NUMERIC, 24, this);
-    label_->setAlign(plat::Align::Center);
-    label_->setPosition(w / 2, 0);
+    label_ = newText(shell, {this, QStringLiteral("0%"), w / 2, 0, 0, 0, shell.FONT_NUMERIC, 24, QStringLiteral("center")});
     label_->setFillColor(plat::grey(0.48));
 }
 

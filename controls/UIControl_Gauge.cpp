@@ -2,6 +2,7 @@
 
 #include "app/ConfigManager.h"
 #include "app/Shell.h"
+#include "controls/Font.h"
 #include "platform/Display.h"
 #include "telemetry/TelemetryRecord.h"
 
@@ -31,11 +32,10 @@ UIControl_Gauge::UIControl_Gauge(Shell& shell, const QString& gaugeType, plat::G
     markings_ = new plat::Image(assets, kind_ + QStringLiteral("_gaugemarkings.png"), SIZE, SIZE, this);
     needle_ = new plat::Image(assets, QStringLiteral("tachoneedle.png"), RoundDial::SIZE, RoundDial::SIZE, this);
     needle_->setScale(0.4);
-    value_ = new plat::Text(assets, QStringLiteral("--"), QString::fromLatin1(DIAL_LCD_FONT), 24, this);
-    value_->setPosition(40, 32);
+    value_ = newText(shell, {this, QStringLiteral("--"), 40, 32, 0, 0, QString::fromLatin1(DIAL_LCD_FONT), 24, {}});
     value_->setFillColor(dialLcdColor());
-    unit_ = new plat::Text(assets, shell.degreeSymbol + QStringLiteral("C"), QStringLiteral("systemFontBold"), 14, this);
-    unit_->setPosition(64, 16);
+    unit_ = newText(shell, {this, shell.degreeSymbol + QStringLiteral("C"), 64, 16, 0, 0, QStringLiteral("systemFontBold"),
+                            14, {}});
     unit_->setFillColor(plat::grey(0.54));
 
     updateOptions();

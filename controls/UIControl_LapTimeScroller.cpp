@@ -3,6 +3,7 @@
 #include "app/Shell.h"
 #include "app/config.h"
 #include "controls/CarStatusCommon.h"
+#include "controls/Font.h"
 #include "telemetry/TelemetryRecord.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ constexpr double kTimeRightEdge = 74, kTimeBox = 170;
 
 UIControl_LapTimeScroller::UIControl_LapTimeScroller(Shell& shell, plat::Group* parentLayer, double baseX,
                                                      double baseY, double baseWidth, double baseHeight)
-    : plat::Group(carstatus::requireLayer(parentLayer)), assets_(*shell.assets), fontNumeric_(shell.FONT_NUMERIC),
+    : plat::Group(carstatus::requireLayer(parentLayer)), shell_(shell), fontNumeric_(shell.FONT_NUMERIC),
       fontLapTimes_(shell.FONT_LAPTIMES), baseX_(baseX), baseY_(baseY), maxLines_(linesFor(baseHeight))
 {
     (void)baseWidth;
@@ -47,11 +48,9 @@ int UIControl_LapTimeScroller::linesFor(double baseHeight)
 plat::Text* UIControl_LapTimeScroller::makeText(const QString& font, double size, double boxWidth,
                                                 double rightEdge, double y, plat::Group* parent)
 {
-    auto* t = new plat::Text(assets_, QString(), font, size, parent);
-    t->setWidth(boxWidth);
-    t->setAlign(plat::Align::Right);
+    // Right-aligned in a box whose right edge is at rightEdge.
+    plat::Text* t = newText(shell_, {parent, QString(), rightEdge, y, boxWidth, 0, font, size, QStringLiteral("right")});
     t->setAnchorX(1);
-    t->setPosition(rightEdge, y);
     return t;
 }
 

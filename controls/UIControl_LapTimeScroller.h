@@ -56,7 +56,7 @@ private:
     void setTopColour(const QColor& c);
     void dropOldestRow();
 
-    plat::Assets& assets_;
+    Shell& shell_;
     QString fontNumeric_, fontLapTimes_;
     double baseX_, baseY_;
     int maxLines_;

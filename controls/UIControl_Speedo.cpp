@@ -21,7 +21,7 @@ SpeedoScale speedoScaleFor(double sweep, bool mph)
 
 UIControl_Speedo::UIControl_Speedo(Shell& shell, plat::Group* parentLayer, double x, double y,
                                    std::optional<double> inMaxAngle)
-    : plat::Group(requireDisplayGroup(parentLayer)), shell_(shell), dial_(*shell.assets, this),
+    : plat::Group(requireDisplayGroup(parentLayer)), shell_(shell), dial_(shell, this),
       sweep_(inMaxAngle.value_or(DEFAULT_SWEEP))
 {
     setPosition(x, y);

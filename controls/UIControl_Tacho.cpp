@@ -2,6 +2,7 @@
 
 #include "app/ConfigManager.h"
 #include "app/Shell.h"
+#include "controls/Font.h"
 #include "platform/Display.h"
 #include "platform/core/Log.h"
 #include "telemetry/TelemetryRecord.h"
@@ -48,15 +49,14 @@ bool tachoAcceptsLimit(double limit)
 }
 
 UIControl_Tacho::UIControl_Tacho(Shell& shell, plat::Group* parentLayer, double x, double y)
-    : plat::Group(requireDisplayGroup(parentLayer)), shell_(shell), dial_(*shell.assets, this)
+    : plat::Group(requireDisplayGroup(parentLayer)), shell_(shell), dial_(shell, this)
 {
     setPosition(x, y);
     dial_.buildLower();
 
     gearBox_ = new plat::Image(*shell.assets, QStringLiteral("digitalgearbox.png"), 128, 128, this);
     gearBox_->setPosition(0, -85);
-    gearDigits_ = new plat::Text(*shell.assets, QStringLiteral("N"), QString::fromLatin1(DIAL_LCD_FONT), 80, this);
-    gearDigits_->setPosition(0, -84);
+    gearDigits_ = newText(shell, {this, QStringLiteral("N"), 0, -84, 0, 0, QString::fromLatin1(DIAL_LCD_FONT), 80, {}});
     gearDigits_->setFillColor(dialLcdColor());
 
     dial_.buildUpper(QStringLiteral("rpm x 1000"), 14);

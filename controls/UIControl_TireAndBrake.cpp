@@ -1,6 +1,7 @@
 #include "controls/UIControl_TireAndBrake.h"
 
 #include "app/Shell.h"
+#include "controls/Font.h"
 #include "controls/UIControl_Bar.h"
 #include "telemetry/TelemetryRecord.h"
 
@@ -50,13 +51,11 @@ UIControl_TireAndBrake::UIControl_TireAndBrake(Shell& shell, plat::Group* parent
     if (right_)
         wheel_->setRotation(180);
 
-    tyreTemp_ = new plat::Text(assets, QStringLiteral("--"), fontNumeric, 40, this);
-    tyreTemp_->setAlign(plat::Align::Center);
-    tyreTemp_->setPosition(wheelX + (right_ ? 32 : -18), -kTempAboveWheel);
+    tyreTemp_ = newText(shell, {this, QStringLiteral("--"), wheelX + (right_ ? 32 : -18), -kTempAboveWheel, 0, 0,
+                                fontNumeric, 40, QStringLiteral("center")});
 
-    pressure_ = new plat::Text(assets, QStringLiteral("--"), fontNumeric, 28, this);
-    pressure_->setAlign(plat::Align::Center);
-    pressure_->setPosition(wheelX + side * 24, 64);
+    pressure_ = newText(shell, {this, QStringLiteral("--"), wheelX + side * 24, 64, 0, 0, fontNumeric, 28,
+                                QStringLiteral("center")});
     pressure_->setVisible(false);
 
     wearBar_ = new UIControl_Bar(shell, this, wheelX + side * 64, 0, 24, kWearBarHeight);
@@ -68,10 +67,8 @@ UIControl_TireAndBrake::UIControl_TireAndBrake(Shell& shell, plat::Group* parent
         disc_->setXScale(-1);
     disc_->setFillColor(plat::rgba(0.65, 0.65, 1));
 
-    brakeTemp_ = new plat::Text(assets, QStringLiteral("--"), fontNumeric, 24, this);
-    brakeTemp_->setWidth(100);
-    brakeTemp_->setAlign(plat::Align::Center);
-    brakeTemp_->setPosition(discX + (right_ ? 16 : -8), discY - 44);
+    brakeTemp_ = newText(shell, {this, QStringLiteral("--"), discX + (right_ ? 16 : -8), discY - 44, 100, 0, fontNumeric,
+                                 24, QStringLiteral("center")});
 
     brakeBar_ = new UIControl_Bar(shell, this, discX + side * 45, discY, 12, 40);
 

@@ -1,6 +1,7 @@
 #include "controls/UIControl_Tires.h"
 
 #include "app/Shell.h"
+#include "controls/Font.h"
 #include "telemetry/TelemetryRecord.h"
 
 #include <algorithm>
@@ -57,11 +58,9 @@ UIControl_Tires::UIControl_Tires(Shell& shell, plat::Group* parentLayer, bool bH
             p.overlay->setXScale(-1);
         }
 
-        p.temperature = new plat::Text(assets, QStringLiteral("--"), fontNumeric, 40, this);
-        p.temperature->setAlign(plat::Align::Center);
+        p.temperature = newText(shell, {this, QStringLiteral("--"), 0, 0, 0, 0, fontNumeric, 40, QStringLiteral("center")});
         p.temperature->setFillColor(carstatus::lightGrey());
-        p.pressure = new plat::Text(assets, QStringLiteral("--"), fontNumeric, 28, this);
-        p.pressure->setAlign(plat::Align::Center);
+        p.pressure = newText(shell, {this, QStringLiteral("--"), 0, 0, 0, 0, fontNumeric, 28, QStringLiteral("center")});
         p.pressure->setFillColor(carstatus::lightGrey());
 
         // Squeezed once so that the widest pressure text fits under the wheel.

@@ -142,8 +142,9 @@ public:
     // Box width (or the longest line), and the height of all lines, unscaled.
     qreal width() const override;
     qreal height() const override;
-    // Width of the longest line as laid out, unscaled (the box does not count).
-    qreal textWidth() const;
+    // Width of the longest line as laid out, unscaled (the box does not count). Virtual:
+    // texts drawn from other glyph sources measure their own lines.
+    virtual qreal textWidth() const;
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;

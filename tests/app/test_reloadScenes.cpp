@@ -31,6 +31,7 @@ class TestReloadScenes : public QObject {
 private slots:
     void reloadKeepsPageAndRebuildsTheSevenScenes();
     void rebuildRunsEvenWhenAPageIsShownOverTheReload();
+    void secondHideWithinTheRemovalDelayLeavesNoTimerBehind();
 };
 
 void TestReloadScenes::reloadKeepsPageAndRebuildsTheSevenScenes()
@@ -109,6 +110,34 @@ void TestReloadScenes::rebuildRunsEvenWhenAPageIsShownOverTheReload()
     QCOMPARE(kit.visibleScenes(), QStringList{QStringLiteral("mainmenuPage")});
     QCOMPARE(int(kit.hub().callbackOwners().size()), 6);
     QVERIFY(unique(kit.hub().callbackOwners()));
+}
+
+// Hidden, shown again and hidden again within 10 ms: the first removal timer used to be
+// forgotten, so the second outlived the scene it had been set by and ran on freed memory.
+void TestReloadScenes::secondHideWithinTheRemovalDelayLeavesNoTimerBehind()
+{
+    ShellTestKit kit;
+    kit.run();
+    kit.receiveTelemetry();
+    kit.settle();
+    const int idle = kit.time.pendingCount();
+    const QString reload = QString::fromLatin1(reloadScenes::NAME);
+    kit.scenes.goTo(reload);
+    kit.scenes.goTo(QStringLiteral("racePage"));
+    kit.time.advance(5);
+    kit.scenes.goTo(reload);
+    kit.scenes.goTo(QStringLiteral("graphPage"));
+    // One removal, 10 ms after the last hide.
+    kit.time.advance(9);
+    QVERIFY(kit.scenes.exists(reload));
+    kit.time.advance(1);
+    QVERIFY(!kit.scenes.exists(reload));
+    kit.time.advance(20);
+    QCOMPARE(kit.scenes.currentName(), QStringLiteral("graphPage"));
+    // Both rebuilds of the two showings still run, bound to the shell; then nothing is left.
+    kit.time.advance(200);
+    QCOMPARE(kit.scenes.currentName(), QStringLiteral("mainmenuPage"));
+    QCOMPARE(kit.time.pendingCount(), idle);
 }
 
 QTEST_MAIN(TestReloadScenes)
