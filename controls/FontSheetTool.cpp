@@ -116,17 +116,17 @@ QSize pack(std::vector<Glyph>& glyphs)
     return {width, height};
 }
 
-bool writeSheet(const QString& family, const QString& outDir, const SheetSpec& spec)
+bool writeSheet(const QString& family, const QString& outDir, const SheetSpec& wanted)
 {
     QFont font(family);
-    font.setPixelSize(spec.size);
+    font.setPixelSize(wanted.size);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoFontMerging));
     const QFontMetricsF fm(font);
     const QRawFont raw = QRawFont::fromFont(font);
 
     std::vector<Glyph> glyphs;
-    for (const char32_t c : spec.chars)
+    for (const char32_t c : wanted.chars)
         if (c == U' ' || raw.supportsCharacter(uint(c)))
             glyphs.push_back(drawGlyph(font, fm, c));
     const QSize pageSize = pack(glyphs);
@@ -138,7 +138,7 @@ bool writeSheet(const QString& family, const QString& outDir, const SheetSpec& s
             if (!g.image.isNull())
                 p.drawImage(g.x, g.y, g.image);
     }
-    const QString base = QStringLiteral("arial%1").arg(spec.size);
+    const QString base = QStringLiteral("arial%1").arg(wanted.size);
     const QString pageName = base + QStringLiteral("_0.png");
     if (!page.save(outDir + QLatin1Char('/') + pageName, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(pageName));
@@ -167,7 +167,7 @@ bool writeSheet(const QString& family, const QString& outDir, const SheetSpec& s
     ts << QStringLiteral("info face=\"%1\" size=%2 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 "
                          "aa=1 padding=0,0,0,0 spacing=2,2\n")
               .arg(family)
-              .arg(spec.size);
+              .arg(wanted.size);
     ts << QStringLiteral("common lineHeight=%1 base=%2 scaleW=%3 scaleH=%4 pages=1 packed=0\n")
               .arg(int(std::ceil(fm.height())))
               .arg(int(std::lround(fm.ascent())))
