@@ -1,46 +1,18 @@
 // The analogue dials: one update for a new packet (needle, digits, LEDs), a redraw of the
 // rev counter's scale for a new rev limit, and drawing a dial that changed.
-#include "app/ConfigManager.h"
-#include "app/Shell.h"
-#include "controls/DialPainters.h"
 #include "controls/UIControl_Gauge.h"
 #include "controls/UIControl_Speedo.h"
 #include "controls/UIControl_Tacho.h"
-#include "platform/Assets.h"
-#include "platform/Display.h"
-#include "platform/Listeners.h"
-#include "platform/core/Paths.h"
-#include "telemetry/TelemetryRecord.h"
+#include "tests/controls/DialTestKit.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-struct Kit {
-    QTemporaryDir dir;
-    plat::Assets assets;
-    ConfigManager config{plat::Paths(dir.path())};
-    plat::Events events;
-    Shell shell;
-    TelemetryRecord record;
-    std::unique_ptr<QGraphicsScene> scene = std::make_unique<QGraphicsScene>();
-    plat::Group* layer = new plat::Group;
-
-    Kit()
-    {
-        registerDialPainters(assets);
-        shell.assets = &assets;
-        shell.CONFIGMGR = &config;
-        shell.events = &events;
-        scene->setItemIndexMethod(QGraphicsScene::NoIndex);
-        scene->addItem(layer);
-        initTelemetry(record);
-    }
-
+struct Kit : DialTestKit {
     // A packet that changes every value a dial shows.
     void nextPacket(int64_t n)
     {

@@ -60,6 +60,20 @@ plat::Group* requireDisplayGroup(plat::Group* parentLayer)
 
 RoundDial::RoundDial(Shell& shell, plat::Group* group) : shell_(shell), assets_(*shell.assets), group_(group) {}
 
+RoundDial::~RoundDial()
+{
+    // An owner that never called destroy() must not leave a listener into freed memory.
+    if (shell_.events && resumeListener_)
+        shell_.events->remove(resumeListener_);
+}
+
+void RoundDial::redrawOnResume(std::function<void()> redraw)
+{
+    if (shell_.events)
+        resumeListener_ = shell_.events->listen(QStringLiteral("applicationResume"),
+                                                [redraw = std::move(redraw)](const QVariant&) { redraw(); });
+}
+
 void RoundDial::buildLower()
 {
     case_ = new plat::Image(assets_, QStringLiteral("tacho.png"), SIZE, SIZE, group_);
@@ -161,6 +175,9 @@ void RoundDial::setSpeed(double speed) { speedDigits_->setText(dialNumberText(sp
 
 void RoundDial::destroy()
 {
+    if (shell_.events && resumeListener_)
+        shell_.events->remove(resumeListener_);
+    resumeListener_ = 0;
     clearScale();
     for (plat::DisplayObject* part : std::initializer_list<plat::DisplayObject*>{
              needle_, caption_, canvas_, speedDigits_, face_, case_})

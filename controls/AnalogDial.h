@@ -2,9 +2,12 @@
 // What the analogue dials share: the face colour rules, and the round dial of the rev counter
 // and the speedometer (case, tinted face, speed digits, off-screen scale canvas, caption,
 // needle) with the drawing of scale marks into its canvas.
+#include "platform/Listeners.h"
+
 #include <QColor>
 #include <QString>
 #include <array>
+#include <functional>
 #include <vector>
 
 struct Shell;
@@ -58,6 +61,12 @@ public:
 
     // Needs shell.assets; its texts come from newText (the shell's text factory).
     RoundDial(Shell& shell, plat::Group* group);
+    ~RoundDial();
+    RoundDial(const RoundDial&) = delete;
+    RoundDial& operator=(const RoundDial&) = delete;
+
+    // Runs redraw on every "applicationResume" (when the shell has events) until destroy().
+    void redrawOnResume(std::function<void()> redraw);
 
     // Case and face.
     void buildLower();
@@ -80,7 +89,7 @@ public:
     void setNeedleRotation(double degrees);
     void setSpeed(double speed);
 
-    // Frees every part (and the scale with the canvas).
+    // Stops the resume redraw and frees every part (and the scale with the canvas).
     void destroy();
 
     const std::vector<plat::DisplayObject*>& marks() const { return marks_; }
@@ -106,4 +115,5 @@ private:
     std::vector<plat::DisplayObject*> marks_;
     std::vector<plat::Text*> numbers_;
     QColor numColor_;
+    plat::ListenerId resumeListener_ = 0;
 };

@@ -56,7 +56,7 @@ void UIControl_DropdownList::add(const QString& inText, QVariant tag, const QStr
     if (!box_)
         makeBox(item->itemColor);
 
-    const double itemY = y_ + ITEM_HEIGHT * double(items_.size() + 1);
+    const double itemY = y_ + ITEM_HEIGHT * double(items_.count() + 1);
     item->bg = new plat::Rect(w_, ITEM_HEIGHT, list_);
     item->bg->setPosition(x_, itemY);
     item->bg->setStrokeWidth(1);
@@ -65,26 +65,20 @@ void UIControl_DropdownList::add(const QString& inText, QVariant tag, const QStr
     item->text = newText(shell_, {list_, inText, x_, itemY, 0, 0, item->itemFont, LABEL_SIZE, QStringLiteral("center")});
     item->text->setFillColor(item->itemColor);
 
-    std::weak_ptr<Item> weak = item;
-    shell_.input->setTouchListener(item->bg, [this, weak](const plat::TouchEvent& e) {
-        const auto it = weak.lock();
-        return it ? onItemTouch(it, e) : true;
-    });
-    items_.push_back(std::move(item));
+    items_.add(shell_, std::move(item),
+               [this](const std::shared_ptr<Item>& it, const plat::TouchEvent& e) { return onItemTouch(it, e); });
 }
 
 std::shared_ptr<const UIControl_DropdownList::Item> UIControl_DropdownList::itemAt(int index) const
 {
-    if (index < 1 || index > count())
-        return nullptr;
-    return items_[size_t(index - 1)];
+    return items_.at(index);
 }
 
 void UIControl_DropdownList::selectFromIndex(int index, bool bTriggerCallback)
 {
     if (destroyed_ || index < 1 || index > count())
         return;
-    selected_ = items_[size_t(index - 1)];
+    selected_ = items_.at(index);
     showInBox(*selected_);
     if (bTriggerCallback && callback_) {
         const SelectionCallback cb = callback_;
@@ -94,8 +88,7 @@ void UIControl_DropdownList::selectFromIndex(int index, bool bTriggerCallback)
 
 QVariant UIControl_DropdownList::getTagAtIndex(int index) const
 {
-    const auto item = itemAt(index);
-    return item ? item->tag : QVariant();
+    return items_.tagAt(index);
 }
 
 void UIControl_DropdownList::showInBox(const Item& item)
@@ -153,25 +146,17 @@ bool UIControl_DropdownList::onBoxTouch(const plat::TouchEvent& e)
 
 bool UIControl_DropdownList::onItemTouch(const std::shared_ptr<Item>& item, const plat::TouchEvent& e)
 {
-    if (destroyed_ || !item->bg)
+    if (destroyed_ || !item->bg || !widgets::isItemChosen(*item->bg, e))
         return true;
-    if (widgets::isBegan(e)) {
-        item->bg->setFillColor(widgets::pressFill());
-    } else if (widgets::isEnded(e)) {
-        item->bg->setFillColor(widgets::normalFill());
-        selected_ = item;
-        showInBox(*item);
-        if (callback_) {
-            // The callback may delete the list: run a copy and check before closing.
-            const QPointer<UIControl_DropdownList> self(this);
-            const SelectionCallback cb = callback_;
-            cb(this, item->tag, param1_, param2_);
-            if (!self)
-                return true;
-        }
-        if (open_)
-            closeList();
+    selected_ = item;
+    showInBox(*item);
+    if (callback_) {
+        // The callback may delete the list: run a copy and check before closing.
+        if (!widgets::runSelectionCallback(this, callback_, item->tag, param1_, param2_))
+            return true;
     }
+    if (open_)
+        closeList();
     return true;
 }
 
@@ -182,26 +167,17 @@ bool UIControl_DropdownList::onCatcherTouch(const plat::TouchEvent& e)
     return true;
 }
 
-void UIControl_DropdownList::removeItems()
-{
-    for (const auto& item : items_) {
-        delete item->text.data();
-        delete item->bg.data();
-    }
-    items_.clear();
-}
-
 void UIControl_DropdownList::clear()
 {
     if (!destroyed_)
-        removeItems();
+        items_.removeAll();
 }
 
 void UIControl_DropdownList::destroy()
 {
     if (destroyed_)
         return;
-    removeItems();
+    items_.removeAll();
     delete arrow_.data();
     delete boxText_.data();
     delete box_.data();

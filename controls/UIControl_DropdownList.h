@@ -3,6 +3,7 @@
 // the box opens the list of items below it over a screen-wide touch catcher, a release on an
 // item chooses it, a release elsewhere closes the list. Each item may carry its own font and
 // colour, and the box shows the chosen item in them.
+#include "controls/ItemList.h"
 #include "platform/Display.h"
 
 #include <QColor>
@@ -55,7 +56,7 @@ public:
     // Invalid when there is no such item or it has no tag.
     QVariant getTagAtIndex(int index) const;
     std::shared_ptr<const Item> getSelectedItem() const { return selected_; }
-    int count() const { return int(items_.size()); }
+    int count() const { return items_.count(); }
     // Removes every item; the box keeps its text.
     void clear();
     // Removes the items, the box, its text and the arrow, forgets the selection and silences
@@ -80,7 +81,6 @@ private:
     bool onBoxTouch(const plat::TouchEvent& e);
     bool onItemTouch(const std::shared_ptr<Item>& item, const plat::TouchEvent& e);
     bool onCatcherTouch(const plat::TouchEvent& e);
-    void removeItems();
 
     Shell& shell_;
     QString fontText_;
@@ -92,7 +92,7 @@ private:
     QPointer<plat::Rect> box_;
     QPointer<plat::Text> boxText_;
     QPointer<plat::Image> arrow_;
-    std::vector<std::shared_ptr<Item>> items_;
+    widgets::ItemList<Item> items_;
     std::shared_ptr<Item> selected_;
     bool open_ = false;
     bool destroyed_ = false;

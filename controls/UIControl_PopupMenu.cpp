@@ -31,7 +31,7 @@ void UIControl_PopupMenu::add(const QString& inText, QVariant tag, const QString
     item->label = inText;
     item->tag = std::move(tag);
 
-    const double centreY = itemHeight_ * double(items_.size()) + itemHeight_ / 2;
+    const double centreY = itemHeight_ * double(items_.count()) + itemHeight_ / 2;
     item->bg = new plat::Rect(itemWidth_, itemHeight_, this);
     item->bg->setPosition(itemWidth_ / 2, centreY);
     item->bg->setStrokeWidth(1);
@@ -41,18 +41,14 @@ void UIControl_PopupMenu::add(const QString& inText, QVariant tag, const QString
                                   std::floor(itemHeight_ * 0.5), QStringLiteral("center")});
     item->text->setFillColor(widgets::labelGrey());
 
-    std::weak_ptr<Item> weak = item;
-    shell_.input->setTouchListener(item->bg, [this, weak](const plat::TouchEvent& e) {
-        const auto it = weak.lock();
-        return it ? onItemTouch(it, e) : true;
-    });
-    items_.push_back(item);
+    items_.add(shell_, item,
+               [this](const std::shared_ptr<Item>& it, const plat::TouchEvent& e) { return onItemTouch(it, e); });
 
     // A label up to 1.1 item widths still fits; a wider one widens every item.
     const double labelWidth = item->text->width() * std::abs(item->text->xScale());
     if (labelWidth > itemWidth_ * 1.1) {
         itemWidth_ = std::floor(labelWidth * 1.1);
-        for (const auto& i : items_) {
+        for (const auto& i : items_.all()) {
             if (i->bg) {
                 i->bg->setWidth(itemWidth_);
                 i->bg->setX(itemWidth_ / 2);
@@ -65,9 +61,7 @@ void UIControl_PopupMenu::add(const QString& inText, QVariant tag, const QString
 
 std::shared_ptr<const UIControl_PopupMenu::Item> UIControl_PopupMenu::itemAt(int index) const
 {
-    if (index < 1 || index > count())
-        return nullptr;
-    return items_[size_t(index - 1)];
+    return items_.at(index);
 }
 
 void UIControl_PopupMenu::showPopup(double x, double y)
@@ -99,7 +93,7 @@ void UIControl_PopupMenu::hidePopup()
 void UIControl_PopupMenu::close()
 {
     setVisible(false);
-    for (const auto& i : items_)
+    for (const auto& i : items_.all())
         if (i->bg)
             i->bg->setFillColor(widgets::normalFill());
     shell_.input->setTouchListener(catcher_, {});
@@ -110,7 +104,7 @@ void UIControl_PopupMenu::selectFromIndex(int index, bool bTriggerCallback)
 {
     if (destroyed_ || index < 1 || index > count())
         return;
-    selected_ = items_[size_t(index - 1)];
+    selected_ = items_.at(index);
     if (bTriggerCallback && callback_) {
         const SelectionCallback cb = callback_;
         cb(this, selected_->tag, param1_, param2_);
@@ -119,30 +113,21 @@ void UIControl_PopupMenu::selectFromIndex(int index, bool bTriggerCallback)
 
 QVariant UIControl_PopupMenu::getTagAtIndex(int index) const
 {
-    const auto item = itemAt(index);
-    return item ? item->tag : QVariant();
+    return items_.tagAt(index);
 }
 
 bool UIControl_PopupMenu::onItemTouch(const std::shared_ptr<Item>& item, const plat::TouchEvent& e)
 {
-    if (destroyed_ || !item->bg)
+    if (destroyed_ || !item->bg || !widgets::isItemChosen(*item->bg, e))
         return true;
-    if (widgets::isBegan(e)) {
-        item->bg->setFillColor(widgets::pressFill());
-    } else if (widgets::isEnded(e)) {
-        item->bg->setFillColor(widgets::normalFill());
-        selected_ = item;
-        if (callback_) {
-            // The callback may hide, re-show, clear or delete the menu: run a copy, then close
-            // whatever it did, unless the menu is gone.
-            const QPointer<UIControl_PopupMenu> self(this);
-            const SelectionCallback cb = callback_;
-            cb(this, item->tag, param1_, param2_);
-            if (!self)
-                return true;
-        }
-        close();
+    selected_ = item;
+    if (callback_) {
+        // The callback may hide, re-show, clear or delete the menu: run a copy, then close
+        // whatever it did, unless the menu is gone.
+        if (!widgets::runSelectionCallback(this, callback_, item->tag, param1_, param2_))
+            return true;
     }
+    close();
     return true;
 }
 
@@ -153,26 +138,17 @@ bool UIControl_PopupMenu::onCatcherTouch(const plat::TouchEvent& e)
     return true;
 }
 
-void UIControl_PopupMenu::removeItems()
-{
-    for (const auto& item : items_) {
-        delete item->text.data();
-        delete item->bg.data();
-    }
-    items_.clear();
-}
-
 void UIControl_PopupMenu::clear()
 {
     if (!destroyed_)
-        removeItems();
+        items_.removeAll();
 }
 
 void UIControl_PopupMenu::destroy()
 {
     if (destroyed_)
         return;
-    removeItems();
+    items_.removeAll();
     selected_.reset();
     shell_.input->setTouchListener(catcher_, {});
     destroyed_ = true;

@@ -2,6 +2,7 @@
 // Popup menu: a vertical menu of text items opened at a screen point (where the user tapped)
 // over a screen-wide touch catcher; it closes after a choice or a release elsewhere. The
 // group's origin is the top-left corner of the first item; items stack downwards.
+#include "controls/ItemList.h"
 #include "platform/Display.h"
 
 #include <QPointer>
@@ -49,7 +50,7 @@ public:
     // Invalid when there is no such item or it has no tag.
     QVariant getTagAtIndex(int index) const;
     std::shared_ptr<const Item> getSelectedItem() const { return selected_; }
-    int count() const { return int(items_.size()); }
+    int count() const { return items_.count(); }
     // Removes every item; the item width keeps its grown value.
     void clear();
     // Removes every item and forgets the selection; afterwards the menu reacts to nothing and
@@ -67,7 +68,6 @@ private:
     void close();
     bool onItemTouch(const std::shared_ptr<Item>& item, const plat::TouchEvent& e);
     bool onCatcherTouch(const plat::TouchEvent& e);
-    void removeItems();
 
     Shell& shell_;
     QString fontText_;
@@ -76,7 +76,7 @@ private:
     SelectionCallback callback_;
     QVariant param1_, param2_;
     QPointer<plat::Rect> catcher_;
-    std::vector<std::shared_ptr<Item>> items_;
+    widgets::ItemList<Item> items_;
     std::shared_ptr<Item> selected_;
     bool destroyed_ = false;
 };

@@ -33,16 +33,10 @@ UIControl_Speedo::UIControl_Speedo(Shell& shell, plat::Group* parentLayer, doubl
     dial_.setFaceColor(faceColor_);
     drawScale();
 
-    if (shell.events)
-        resumeListener_ =
-            shell.events->listen(QStringLiteral("applicationResume"), [this](const QVariant&) { drawScale(); });
+    dial_.redrawOnResume([this] { drawScale(); });
 }
 
-UIControl_Speedo::~UIControl_Speedo()
-{
-    if (shell_.events && resumeListener_)
-        shell_.events->remove(resumeListener_);
-}
+UIControl_Speedo::~UIControl_Speedo() = default;
 
 bool UIControl_Speedo::readMph() const
 {
@@ -100,8 +94,5 @@ void UIControl_Speedo::destroy()
     if (destroyed_)
         return;
     destroyed_ = true;
-    if (shell_.events && resumeListener_)
-        shell_.events->remove(resumeListener_);
-    resumeListener_ = 0;
     dial_.destroy();
 }

@@ -3,7 +3,6 @@
 // sweep, with the needle and the speed digits.
 #include "controls/AnalogDial.h"
 #include "platform/DisplayObject.h"
-#include "platform/Listeners.h"
 
 #include <optional>
 
@@ -53,6 +52,5 @@ private:
     bool mph_ = false;
     SpeedoScale scale_;
     FaceColor faceColor_;
-    plat::ListenerId resumeListener_ = 0;
     bool destroyed_ = false;
 };

@@ -72,17 +72,10 @@ UIControl_Tacho::UIControl_Tacho(Shell& shell, plat::Group* parentLayer, double 
     dial_.setFaceColor(faceColor_);
     drawScale(lastMaxRPM_);
 
-    if (shell.events)
-        resumeListener_ = shell.events->listen(QStringLiteral("applicationResume"),
-                                               [this](const QVariant&) { drawScale(lastMaxRPM_); });
+    dial_.redrawOnResume([this] { drawScale(lastMaxRPM_); });
 }
 
-UIControl_Tacho::~UIControl_Tacho()
-{
-    // An owner that never called destroy() must not leave a listener into freed memory.
-    if (shell_.events && resumeListener_)
-        shell_.events->remove(resumeListener_);
-}
+UIControl_Tacho::~UIControl_Tacho() = default;
 
 void UIControl_Tacho::drawScale(double limit)
 {
@@ -179,9 +172,6 @@ void UIControl_Tacho::destroy()
     if (destroyed_)
         return;
     destroyed_ = true;
-    if (shell_.events && resumeListener_)
-        shell_.events->remove(resumeListener_);
-    resumeListener_ = 0;
     dial_.destroy();
     for (plat::DisplayObject* part : std::initializer_list<plat::DisplayObject*>{redLed_, yellowLed_, gearDigits_, gearBox_})
         delete part;

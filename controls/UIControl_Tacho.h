@@ -4,7 +4,6 @@
 // two shift LEDs.
 #include "controls/AnalogDial.h"
 #include "platform/DisplayObject.h"
-#include "platform/Listeners.h"
 
 #include <QString>
 
@@ -83,6 +82,5 @@ private:
     double lastMaxRPM_ = START_LIMIT;
     TachoScale scale_;
     FaceColor faceColor_;
-    plat::ListenerId resumeListener_ = 0;
     bool destroyed_ = false;
 };

@@ -19,21 +19,12 @@
 #include "platform/core/Time.h"
 #include "telemetry/PacketBuilder.h"
 #include "telemetry/dataprocessor.h"
+#include "tests/app/StageTestKit.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
-#include <QUdpSocket>
 #include <memory>
-
-// A port no socket holds at the moment.
-inline int freeUdpPort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress::AnyIPv4, 0);
-    return s.localPort();
-}
 
 // The window as the stage sees it: full screen gives the stage another size, as a real
 // window does, so the frame changes.
@@ -64,14 +55,7 @@ private:
     bool fullScreen_ = false;
 };
 
-struct ShellTestKit {
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets;
-    plat::Stage stage{time};
-    plat::Input input{stage.scene(), &time};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
+struct ShellTestKit : StageTestKit {
     plat::Events events;
     plat::FakeAlerts alerts;
     plat::FakeUrlOpener urls;

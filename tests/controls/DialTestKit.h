@@ -1,6 +1,7 @@
 #pragma once
 // A shell with a settings store in a temporary folder, app events, the dial pictures and a
-// stage-less scene with a layer, for the dial tests.
+// stage-less scene with a layer, for the dial tests and the dial benchmarks (so it uses no
+// Qt Test).
 #include "app/ConfigManager.h"
 #include "app/Shell.h"
 #include "controls/DialPainters.h"
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QtMath>
 #include <QTemporaryDir>
-#include <QTest>
 #include <cmath>
 #include <memory>
 

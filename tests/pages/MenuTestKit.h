@@ -20,21 +20,13 @@
 #include "platform/core/Fakes.h"
 #include "platform/core/Time.h"
 #include "telemetry/dataprocessor.h"
+#include "tests/app/StageTestKit.h"
 
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QUdpSocket>
 #include <memory>
 
 namespace menutest {
-
-inline quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::AnyIPv4, 0);
-    return probe.localPort();
-}
 
 // A scene that only counts its phases: the first page and the options overlay stand-ins.
 class StandIn : public plat::PageScene {
@@ -53,14 +45,7 @@ public:
     int created = 0, shown = 0;
 };
 
-struct MenuRig {
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets;
-    plat::Stage stage{time};
-    plat::Input input{stage.scene(), &time};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
+struct MenuRig : StageTestKit {
     plat::FakeTextFields fields;
     plat::FakeAlerts alerts;
     plat::FakeDeviceIdle idle;
