@@ -2,6 +2,7 @@
 // A telemetry hub on the test clock with fake services, and builders of companion messages.
 #include "telemetry/dataprocessor.h"
 
+#include "AppLogCapture.h"
 #include "platform/core/Fakes.h"
 #include "platform/core/Time.h"
 
@@ -16,35 +17,7 @@
 
 namespace hubtest {
 
-// Collects the app's log lines; everything else goes on to Qt Test's handler.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        current_ = this;
-        previous_ = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous_);
-        current_ = nullptr;
-    }
-    int count(const QString& line) const { return int(lines.count(line)); }
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-    {
-        if (current_ && ctx.category && std::strcmp(ctx.category, "kestrova") == 0) {
-            current_->lines << msg;
-            return;
-        }
-        if (current_ && current_->previous_)
-            current_->previous_(type, ctx, msg);
-    }
-    static inline LogCapture* current_ = nullptr;
-    QtMessageHandler previous_ = nullptr;
-};
+using LogCapture = AppLogCapture;
 
 // A port free at the moment of asking.
 inline quint16 freeUdpPort()

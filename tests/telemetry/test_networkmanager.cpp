@@ -2,6 +2,8 @@
 // flood and delay cases, which need the real event loop. Everything sent goes to 127.0.0.1.
 #include "telemetry/NetworkManager.h"
 
+#include "AppLogCapture.h"
+
 #include "platform/core/Fakes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -27,43 +29,7 @@
 
 namespace {
 
-// Collects the app's log lines; everything else goes on to Qt Test's handler.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        current_ = this;
-        previous_ = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous_);
-        current_ = nullptr;
-    }
-    int count(const QString& line) const { return int(lines.count(line)); }
-    QStringList startingWith(const QString& prefix) const
-    {
-        QStringList out;
-        for (const QString& l : lines)
-            if (l.startsWith(prefix))
-                out << l;
-        return out;
-    }
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-    {
-        if (current_ && ctx.category && std::strcmp(ctx.category, "kestrova") == 0) {
-            current_->lines << msg;
-            return;
-        }
-        if (current_ && current_->previous_)
-            current_->previous_(type, ctx, msg);
-    }
-    static inline LogCapture* current_ = nullptr;
-    QtMessageHandler previous_ = nullptr;
-};
+using LogCapture = AppLogCapture;
 
 // A port free at the moment of asking, so tests need no fixed port.
 quint16 freeUdpPort()
