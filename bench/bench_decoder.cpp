@@ -13,26 +13,9 @@ namespace {
 
 constexpr int kPackets = 1024;
 
-// 56 cars lapping a 5782 m track, 1 to 3 metres on per packet, so every packet moves every
-// car to a new metre and laps roll over now and then.
 std::vector<QByteArray> raceStream()
 {
-    std::vector<QByteArray> out;
-    int dist[57];
-    for (int i = 1; i <= 56; ++i)
-        dist[i] = 1 + 97 * i;
-    for (int n = 0; n < kPackets; ++n) {
-        pkt::Telemetry p = pkt::racePacket(56, 0);
-        for (int i = 1; i <= 56; ++i) {
-            dist[i] += 1 + (n + i) % 3;
-            if (dist[i] > 5782)
-                dist[i] -= 5782;
-            p.participant(i).lapDist(quint16(dist[i]));
-        }
-        p.speed(40.0f + float(n % 50)).rpm(quint16(6000 + n % 2000));
-        out.push_back(p);
-    }
-    return out;
+    return pkt::raceStream(kPackets, [](pkt::Telemetry&, int) {});
 }
 
 struct Rig {

@@ -14,26 +14,11 @@ namespace {
 constexpr int kPackets = 1024;
 constexpr int kDataCallbacks = 8;
 
-// 56 cars racing, every car a metre or more on per packet; the mapped pad button goes down
-// in every other packet, so half the packets send a navigation code.
+// Every car a metre or more on per packet; the mapped pad button goes down in every other
+// packet, so half the packets send a navigation code.
 std::vector<QByteArray> raceStream()
 {
-    std::vector<QByteArray> out;
-    int dist[57];
-    for (int i = 1; i <= 56; ++i)
-        dist[i] = 1 + 97 * i;
-    for (int n = 0; n < kPackets; ++n) {
-        pkt::Telemetry p = pkt::racePacket(56, 0);
-        for (int i = 1; i <= 56; ++i) {
-            dist[i] += 1 + (n + i) % 3;
-            if (dist[i] > 5782)
-                dist[i] -= 5782;
-            p.participant(i).lapDist(quint16(dist[i]));
-        }
-        p.speed(40.0f + float(n % 50)).rpm(quint16(6000 + n % 2000)).joyPad(n % 2 ? 1 : 0);
-        out.push_back(p);
-    }
-    return out;
+    return pkt::raceStream(kPackets, [](pkt::Telemetry& p, int n) { p.joyPad(n % 2 ? 1 : 0); });
 }
 
 // What a page's callback does at the least: look at the event and read a few fields.

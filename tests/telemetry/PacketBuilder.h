@@ -4,6 +4,7 @@
 //   QByteArray p = pkt::Telemetry().gameState(2).sessionState(5).throttle(255);
 //   pkt::Telemetry t; t.participant(3).racePosition(1).lapDist(120);
 #include <QByteArray>
+#include <vector>
 #include <QtGlobal>
 #include <bit>
 
@@ -261,6 +262,31 @@ inline Telemetry racePacket(int cars, int baseMetre)
             .currentLap(2).lapsCompleted(1).sector(1).worldX(qint16(100 + i)).worldZ(qint16(-i))
             .lastSectorTime(30.5f + i);
     return p;
+}
+
+// A stream of race packets: 56 cars lapping the 5782 m track, 1 to 3 metres on per packet, so
+// every packet moves every car to a new metre and laps roll over now and then; speed and
+// revs change with n, and `each` may add more per packet.
+template <class Each>
+std::vector<QByteArray> raceStream(int packets, Each each)
+{
+    std::vector<QByteArray> out;
+    int dist[57];
+    for (int i = 1; i <= 56; ++i)
+        dist[i] = 1 + 97 * i;
+    for (int n = 0; n < packets; ++n) {
+        Telemetry p = racePacket(56, 0);
+        for (int i = 1; i <= 56; ++i) {
+            dist[i] += 1 + (n + i) % 3;
+            if (dist[i] > 5782)
+                dist[i] -= 5782;
+            p.participant(i).lapDist(quint16(dist[i]));
+        }
+        p.speed(40.0f + float(n % 50)).rpm(quint16(6000 + n % 2000));
+        each(p, n);
+        out.push_back(p);
+    }
+    return out;
 }
 
 // Names "Driver <i>" for cars 1..16 of a participant strings packet.
