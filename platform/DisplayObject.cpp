@@ -41,6 +41,7 @@ public:
         update();
     }
     QPointF offset() const { return offset_; }
+    QRectF area() const { return rect_.translated(offset_); }
     void setOffset(QPointF o)
     {
         if (o == offset_)
@@ -213,6 +214,7 @@ void DisplayObject::clearMask()
 bool DisplayObject::hasMask() const { return !mask_.isNull(); }
 qreal DisplayObject::maskX() const { return mask_ ? mask_->offset().x() : 0; }
 qreal DisplayObject::maskY() const { return mask_ ? mask_->offset().y() : 0; }
+QRectF DisplayObject::maskBounds() const { return mask_ ? mask_->area() : QRectF(); }
 void DisplayObject::setMaskX(qreal x) { setMaskOffset(x, maskY()); }
 void DisplayObject::setMaskY(qreal y) { setMaskOffset(maskX(), y); }
 

@@ -82,6 +82,8 @@ public:
     void setMaskX(qreal x);
     void setMaskY(qreal y);
     void setMaskOffset(qreal x, qreal y);
+    // What the mask can let through, in the object's own coordinates (null without a mask).
+    QRectF maskBounds() const;
 
 protected:
     // Called after the anchor changed, for objects that cache their outline.

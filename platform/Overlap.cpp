@@ -1,0 +1,192 @@
+#include "platform/Overlap.h"
+
+#include "platform/Display.h"
+
+#include <QGraphicsItem>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace plat {
+
+namespace {
+
+// Below this a faded text no longer reads as there.
+constexpr qreal kMinOpacity = 0.05;
+// Antialiasing fringe lighter than this is not counted as ink.
+constexpr int kInkAlpha = 64;
+
+// The stage box of the pixels a text paints, or a null box when it paints none.
+QRectF inkBox(Text* text, const QTransform& toStage, qreal ppu)
+{
+    const QRectF outer = toStage.mapRect(text->boundingRect());
+    if (outer.isEmpty() || !std::isfinite(outer.width()) || !std::isfinite(outer.height()))
+        return {};
+    const QSize px(qCeil(outer.width() * ppu) + 1, qCeil(outer.height() * ppu) + 1);
+    if (px.width() > 16384 || px.height() > 16384)
+        return outer; // too big to measure: take the whole box
+    QImage img(px, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(ppu, ppu);
+        p.translate(-outer.topLeft());
+        p.setWorldTransform(toStage, true);
+        QStyleOptionGraphicsItem option;
+        text->paint(&p, &option, nullptr);
+    }
+    int left = px.width(), right = -1, top = px.height(), bottom = -1;
+    for (int y = 0; y < px.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < px.width(); ++x)
+            if (qAlpha(line[x]) >= kInkAlpha) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    if (right < 0)
+        return {};
+    return QRectF(outer.left() + left / ppu, outer.top() + top / ppu, (right - left + 1) / ppu,
+                  (bottom - top + 1) / ppu);
+}
+
+// toScene maps the item's own scene (a canvas has one of its own) onto the stage.
+void collect(QGraphicsItem* item, const QTransform& toScene, const QRectF& clip, qreal opacity, qreal ppu,
+             QList<TextBox>& out)
+{
+    if (!item->isVisible())
+        return;
+    opacity *= item->opacity();
+    if (opacity < kMinOpacity)
+        return;
+    const QTransform toStage = item->sceneTransform() * toScene;
+    QRectF within = clip;
+    auto* object = item->toGraphicsObject();
+    if (auto* d = qobject_cast<DisplayObject*>(object); d && d->hasMask())
+        within &= toStage.mapRect(d->maskBounds());
+    if (item->flags() & (QGraphicsItem::ItemClipsToShape | QGraphicsItem::ItemClipsChildrenToShape))
+        within &= toStage.mapRect(item->boundingRect());
+    if (within.isEmpty())
+        return;
+    if (auto* text = qobject_cast<Text*>(object)) {
+        const QRectF ink = inkBox(text, toStage, ppu) & within;
+        if (!ink.isEmpty())
+            out.push_back({text->text(), ink, text});
+    }
+    if (auto* canvas = qobject_cast<Canvas*>(object)) {
+        // Its children live in the canvas's own scene, in the canvas's coordinates.
+        const QRectF shown = within & toStage.mapRect(canvas->boundingRect());
+        if (!shown.isEmpty())
+            collect(canvas->content(), toStage, shown, opacity, ppu, out);
+    }
+    QList<QGraphicsItem*> kids = item->childItems();
+    std::stable_sort(kids.begin(), kids.end(),
+                     [](const QGraphicsItem* a, const QGraphicsItem* b) { return a->zValue() < b->zValue(); });
+    for (QGraphicsItem* child : kids)
+        collect(child, toScene, within, opacity, ppu, out);
+}
+
+QString describe(const TextBox& t)
+{
+    QString s = t.text;
+    s.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return QStringLiteral("\"%1\" [%2,%3 %4x%5]")
+        .arg(s)
+        .arg(t.box.x(), 0, 'f', 1)
+        .arg(t.box.y(), 0, 'f', 1)
+        .arg(t.box.width(), 0, 'f', 1)
+        .arg(t.box.height(), 0, 'f', 1);
+}
+
+QString describe(const QRectF& r)
+{
+    return QStringLiteral("[%1,%2 %3x%4]")
+        .arg(r.x(), 0, 'f', 1)
+        .arg(r.y(), 0, 'f', 1)
+        .arg(r.width(), 0, 'f', 1)
+        .arg(r.height(), 0, 'f', 1);
+}
+
+// Negative: the boxes overlap along that axis by that much.
+qreal gapX(const QRectF& a, const QRectF& b) { return std::max(a.left(), b.left()) - std::min(a.right(), b.right()); }
+qreal gapY(const QRectF& a, const QRectF& b) { return std::max(a.top(), b.top()) - std::min(a.bottom(), b.bottom()); }
+
+bool near(const QRectF& a, const QRectF& b, qreal minGap)
+{
+    const qreal gx = gapX(a, b), gy = gapY(a, b);
+    return minGap > 0 ? gx < minGap && gy < minGap : gx < 0 && gy < 0;
+}
+
+} // namespace
+
+QList<TextBox> visibleTexts(QGraphicsItem* root, qreal pixelsPerUnit)
+{
+    QList<TextBox> out;
+    if (!root || pixelsPerUnit <= 0)
+        return out;
+    qreal opacity = 1;
+    for (QGraphicsItem* p = root->parentItem(); p; p = p->parentItem()) {
+        if (!p->isVisible())
+            return out;
+        opacity *= p->opacity();
+    }
+    const QRectF everywhere(-1e7, -1e7, 2e7, 2e7);
+    collect(root, QTransform(), everywhere, opacity, pixelsPerUnit, out);
+    return out;
+}
+
+QStringList findTextOverlaps(QGraphicsItem* root, const OverlapOptions& options)
+{
+    return findTextOverlaps(visibleTexts(root, options.pixelsPerUnit), options);
+}
+
+QStringList findTextOverlaps(const QList<TextBox>& texts, const OverlapOptions& o)
+{
+    QStringList problems;
+    const qreal gap = std::max<qreal>(0, o.minGap);
+    auto allowed = [&](const Text* a, const Text* b) {
+        return std::any_of(o.allowedPairs.begin(), o.allowedPairs.end(), [&](const auto& p) {
+            return (p.first == a && p.second == b) || (p.first == b && p.second == a);
+        });
+    };
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const TextBox& a = texts[i];
+        if (!o.stage.isEmpty() && !o.stage.contains(a.box))
+            problems << describe(a) + QStringLiteral(" leaves the stage ") + describe(o.stage);
+        for (const QRectF& border : o.borders) {
+            const bool inside = border.adjusted(gap, gap, -gap, -gap).contains(a.box);
+            const bool outside = !near(a.box, border, gap);
+            if (!inside && !outside)
+                problems << describe(a) + QStringLiteral(" crosses the border ") + describe(border);
+        }
+        for (const QRectF& area : o.keepOut)
+            if (near(a.box, area, gap))
+                problems << describe(a) + QStringLiteral(" enters ") + describe(area);
+        for (qsizetype j = i + 1; j < texts.size(); ++j) {
+            const TextBox& b = texts[j];
+            if (a.item && a.item == b.item)
+                continue;
+            if (near(a.box, b.box, gap) && !allowed(a.item, b.item))
+                problems << describe(a) + QStringLiteral(" and ") + describe(b) +
+                                (gapX(a.box, b.box) < 0 && gapY(a.box, b.box) < 0 ? QStringLiteral(" overlap")
+                                                                                   : QStringLiteral(" touch"));
+        }
+    }
+    return problems;
+}
+
+TextBox findText(const QList<TextBox>& texts, const QString& text)
+{
+    for (const TextBox& t : texts)
+        if (t.text == text)
+            return t;
+    return {};
+}
+
+} // namespace plat
