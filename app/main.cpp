@@ -13,6 +13,8 @@
 #include "pages/VehiclePainters.h"
 #include "pages/vehiclePage.h"
 #include "platform/Assets.h"
+#include "timing/GraphPainters.h"
+#include "timing/graphPage.h"
 #include "platform/Input.h"
 #include "platform/Listeners.h"
 #include "platform/NativeServices.h"
@@ -44,6 +46,7 @@ void registerScenes(plat::SceneManager& scenes, Shell& shell)
     registerStandInScenes(scenes, shell);
     scenes.registerScene(QString::fromLatin1(mainmenuPage::NAME), [&shell] { return std::make_unique<mainmenuPage>(shell); });
     scenes.registerScene(QString::fromLatin1(vehiclePage::SCENE_NAME), [&shell] { return std::make_unique<vehiclePage>(shell); });
+    scenes.registerScene(QString::fromLatin1(graphPage::SCENE_NAME), [&shell] { return std::make_unique<graphPage>(shell); });
 }
 
 testPageHooks developerHooks(Shell& shell)
@@ -104,6 +107,7 @@ int main(int argc, char** argv)
     registerCarStatusPainters(assets);
     registerMenuPainters(assets);
     registerVehiclePagePainters(assets);
+    registerGraphPagePainters(assets);
     plat::Stage stage(time);
     plat::Input input(stage.scene(), &time);
     input.attachView(stage.view());
