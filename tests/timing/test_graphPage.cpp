@@ -7,6 +7,7 @@
 #include "platform/Assets.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
+#include "platform/Overlap.h"
 #include "platform/Render.h"
 #include "platform/Scenes.h"
 #include "platform/Stage.h"
@@ -136,6 +137,7 @@ private slots:
     void labelsOnlyWhileVisible();
     void labelTexts_data();
     void labelTexts();
+    void worstCaseLabelsDoNotCollide();
     void touches_data();
     void touches();
     void dragBounds();
@@ -418,11 +420,27 @@ void TestGraphPage::labelTexts()
     QCOMPARE(kit.labelText(graphPage::GearText), gearText);
     QCOMPARE(kit.labelText(graphPage::SteeringText), steeringText);
     QCOMPARE(kit.labelText(graphPage::ThrottleText), throttleText);
-    // No label runs into the next one, however long its number.
-    for (int i = 0; i < graphPage::LabelCount; ++i) {
-        plat::Text* t = kit.page()->label(graphPage::Label(i));
-        QVERIFY2(t->textWidth() * t->xScale() <= 0.8 * 160 + 1e-6, qPrintable(t->text()));
-    }
+    // No label runs into the next one or off the screen, however long its number.
+    const QStringList problems = plat::findTextOverlaps(kit.page()->graphBGLayer());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestGraphPage::worstCaseLabelsDoNotCollide()
+{
+    GraphKit kit;
+    kit.show();
+    TelemetryRecord& t = kit.t();
+    t.throttle = t.brake = 100;
+    t.gear = -1;
+    t.steering = -100;
+    t.speed = 396;
+    t.rpm = 20000;
+    kit.updates(100);
+    t.lap = 2;
+    kit.update();
+    QCOMPARE(kit.labelText(graphPage::RpmText), QStringLiteral("RPM: 20000"));
+    const QStringList problems = plat::findTextOverlaps(kit.page()->view());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 void TestGraphPage::touches_data()
