@@ -8,6 +8,7 @@
 #include "controls/Font.h"
 #include "controls/WidgetPainters.h"
 #include "controls/testPage.h"
+#include "pages/DashboardPainters.h"
 #include "pages/MenuPainters.h"
 #include "pages/mainmenuPage.h"
 #include "pages/VehiclePainters.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
     registerMenuPainters(assets);
     registerVehiclePagePainters(assets);
     registerGraphPagePainters(assets);
+    registerDashboardPainters(assets);
     plat::Stage stage(time);
     plat::Input input(stage.scene(), &time);
     input.attachView(stage.view());

@@ -264,33 +264,6 @@ void paintHelp(QPainter& p, QSizeF size)
     fillText(p, QStringLiteral("?"), pictureFont(38), {32, 33}, 40, QColor(Qt::white));
 }
 
-void paintCog(QPainter& p, QSizeF size)
-{
-    toNatural(p, size, {64, 64});
-    const QPointF c(32, 32);
-    const int teeth = 8;
-    QPainterPath gear;
-    for (int i = 0; i < teeth * 4; ++i) {
-        // Each tooth: two points on the outer radius, two on the root radius.
-        const double a = qDegreesToRadians(i * 360.0 / (teeth * 4) - 90 + 360.0 / (teeth * 8));
-        const double r = (i % 4 == 0 || i % 4 == 1) ? 28 : 21;
-        const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-        if (i == 0)
-            gear.moveTo(pt);
-        else
-            gear.lineTo(pt);
-    }
-    gear.closeSubpath();
-    gear.addEllipse(c, 9, 9);
-    gear.setFillRule(Qt::OddEvenFill);
-    QLinearGradient metal(0, 4, 0, 60);
-    metal.setColorAt(0, rgbF(0.92, 0.92, 0.94));
-    metal.setColorAt(1, rgbF(0.55, 0.56, 0.6));
-    p.setPen(QPen(rgbF(0.2, 0.2, 0.22), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(metal);
-    p.drawPath(gear);
-}
-
 } // namespace
 
 void registerMenuPainters(plat::Assets& assets)
@@ -299,7 +272,4 @@ void registerMenuPainters(plat::Assets& assets)
     assets.registerPainter(QStringLiteral("pc_console.png"), {256, 256}, paintModeButtons);
     assets.registerPainter(QStringLiteral("pc_console_selectprompt.png"), {512, 64}, paintSelectPrompt);
     assets.registerPainter(QStringLiteral("help.png"), {64, 64}, paintHelp);
-    // The dashboard pages show the same cog; whoever registers first draws it.
-    if (!assets.hasPainter(QStringLiteral("cog.png")))
-        assets.registerPainter(QStringLiteral("cog.png"), {64, 64}, paintCog);
 }

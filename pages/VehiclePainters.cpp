@@ -621,32 +621,6 @@ void paintRotate(QPainter& p, QSizeF size)
     p.fillRect(QRectF(c.x() - 8, c.y() - 4.5, 16, 9), rgb(0.35, 0.62, 1));
 }
 
-void paintCog(QPainter& p, QSizeF size)
-{
-    toNatural(p, size, {64, 64});
-    const QPointF c(32, 32);
-    QPainterPath gear;
-    const int teeth = 8;
-    for (int i = 0; i < teeth * 4; ++i) {
-        const qreal a = qDegreesToRadians(i * 360.0 / (teeth * 4) - 90);
-        const qreal r = (i % 4 < 2) ? 28 : 21;
-        const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-        if (i == 0)
-            gear.moveTo(pt);
-        else
-            gear.lineTo(pt);
-    }
-    gear.closeSubpath();
-    gear.addEllipse(c, 9, 9);
-    gear.setFillRule(Qt::OddEvenFill);
-    QLinearGradient metal(0, 4, 0, 60);
-    metal.setColorAt(0, g(0.92));
-    metal.setColorAt(1, g(0.55));
-    p.setPen(QPen(g(0.2), 1.5));
-    p.setBrush(metal);
-    p.drawPath(gear);
-}
-
 void registerShared(plat::Assets& assets, const QString& name, QSizeF natural, plat::ImagePainter painter)
 {
     // Other screens show the same picture; whoever registers it first draws it.
@@ -679,5 +653,4 @@ void registerVehiclePagePainters(plat::Assets& assets)
     registerShared(assets, QStringLiteral("dash_carbon_long.png"), {300, 800},
                    [](QPainter& p, QSizeF s) { paintCarbonPanel(p, s, {300, 800}); });
     registerShared(assets, QStringLiteral("abs.png"), {128, 128}, paintLampSheet);
-    registerShared(assets, QStringLiteral("cog.png"), {64, 64}, paintCog);
 }

@@ -4,8 +4,9 @@
 // "steering_arrow.png", "dash_carbon.png", "wheel_red.png", "rear_wheel_white.png",
 // "oil_gauge.png", "water_gauge.png", "fuel_gauge.png", "needle.png", "lapboard.png" and
 // "rotate.png". The pictures other screens share ("tbc.png", "whiteline.png",
-// "dash_carbon_long.png", "abs.png", "cog.png") are registered only when nobody registered
-// them yet, and "front_wheel.png" and "brakedisc.png" come from registerCarStatusPainters.
+// "dash_carbon_long.png", "abs.png") are registered only when nobody registered them yet,
+// "front_wheel.png" and "brakedisc.png" come from registerCarStatusPainters and "cog.png"
+// from registerDashboardPainters.
 //
 // The dial faces are printed for the page's needle rule: "needle.png" points to the lower
 // left at rotation 0 and a needle turns 0.45 degrees a kPa clockwise from there; the fuel

@@ -6,6 +6,7 @@
 #include "controls/DialPainters.h"
 #include "controls/Font.h"
 #include "controls/WidgetPainters.h"
+#include "pages/DashboardPainters.h"
 #include "pages/MenuPainters.h"
 #include "pages/mainmenuPage.h"
 #include "pages/vehiclePage.h"
@@ -28,6 +29,7 @@ struct WinPhoneRig {
         registerDialPainters(kit.assets);
         registerCarStatusPainters(kit.assets);
         registerMenuPainters(kit.assets);
+        registerDashboardPainters(kit.assets);
         registerVehiclePagePainters(kit.assets);
         Shell& shell = kit.shell;
         kit.scenes.registerScene(QString::fromLatin1(vehiclePage::SCENE_NAME), [&shell] { return std::make_unique<vehiclePage>(shell); });
@@ -190,6 +192,7 @@ void TestWinPhoneStart::otherPlatformsKeepSystemTexts()
     ShellTestKit kit(QStringLiteral("Android"));
     registerWidgetPainters(kit.assets);
     registerMenuPainters(kit.assets);
+    registerDashboardPainters(kit.assets);
     Shell& shell = kit.shell;
     kit.scenes.registerScene(QString::fromLatin1(mainmenuPage::NAME),
                              [&shell] { return std::make_unique<mainmenuPage>(shell); });

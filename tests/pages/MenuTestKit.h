@@ -8,6 +8,7 @@
 #include "controls/UIControl_Notification.h"
 #include "controls/UIControl_PopupMenu.h"
 #include "controls/WidgetPainters.h"
+#include "pages/DashboardPainters.h"
 #include "pages/MenuPainters.h"
 #include "pages/mainmenuPage.h"
 #include "platform/Assets.h"
@@ -65,6 +66,7 @@ struct MenuRig : StageTestKit {
     {
         registerWidgetPainters(assets);
         registerMenuPainters(assets);
+        registerDashboardPainters(assets);
         config = std::make_unique<ConfigManager>(plat::Paths(dir.path()));
         config->load();
         for (auto it = settings.begin(); it != settings.end(); ++it)

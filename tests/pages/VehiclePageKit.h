@@ -7,6 +7,7 @@
 #include "app/navigation.h"
 #include "app/standInScenes.h"
 #include "controls/Font.h"
+#include "pages/DashboardPainters.h"
 #include "pages/VehiclePainters.h"
 #include "pages/vehiclePage.h"
 #include "platform/Assets.h"
@@ -61,6 +62,7 @@ struct VehiclePageKit {
     {
         time.setNow(kStartMs);
         registerVehiclePagePainters(assets);
+        registerDashboardPainters(assets);
         config.load();
         hub.setSettings(&config);
         shell.clock = &time;

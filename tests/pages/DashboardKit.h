@@ -1,0 +1,172 @@
+#pragma once
+// A dashboard page (anything on DashboardFrame) on a stage of its own, on manual time: a
+// settings store in a temporary folder, a hub with fake services on ports of its own, the
+// shell's navigation with stand-ins for the other pages, every painter the app registers,
+// and an options overlay that notes how it was opened.
+//
+//     DashboardKit kit;
+//     kit.scenes.registerScene("racePage", [&kit] { return std::make_unique<racePage>(kit.shell); });
+//     kit.load("racePage");        // created, not shown, as start-up pre-loads it
+//     kit.show("racePage");        // shown at once, as a page number code shows it
+//     kit.update();                // one "DataUpdate" with kit.record() to every data callback
+#include "app/ConfigManager.h"
+#include "app/Shell.h"
+#include "app/navigation.h"
+#include "app/standInScenes.h"
+#include "app/startup.h"
+#include "controls/CarStatusPainters.h"
+#include "controls/DialPainters.h"
+#include "controls/WidgetPainters.h"
+#include "pages/DashboardFrame.h"
+#include "pages/DashboardPainters.h"
+#include "pages/VehiclePainters.h"
+#include "platform/Assets.h"
+#include "platform/Display.h"
+#include "platform/Input.h"
+#include "platform/Render.h"
+#include "platform/Scenes.h"
+#include "platform/Stage.h"
+#include "platform/Transitions.h"
+#include "platform/core/Fakes.h"
+#include "platform/core/Time.h"
+#include "telemetry/DataEvent.h"
+#include "telemetry/HubTestKit.h"
+#include "telemetry/TelemetryRecord.h"
+#include "telemetry/dataprocessor.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+class OptionsOverlayProbe final : public plat::PageScene {
+public:
+    explicit OptionsOverlayProbe(QList<plat::SceneParams>& opened) : opened_(opened) {}
+    void create(const plat::SceneParams& params) override { opened_ << params; }
+
+private:
+    QList<plat::SceneParams>& opened_;
+};
+
+struct DashboardKit {
+    // The app has been up for a while: the first once-a-second tick comes at once.
+    static constexpr qint64 kStartMs = 100000;
+
+    QTemporaryDir dir;
+    plat::ManualTime time;
+    plat::Assets assets;
+    plat::Stage stage;
+    plat::Input input{stage.scene(), &time};
+    plat::Transitions transitions{time, time};
+    plat::SceneManager scenes{stage.root(), transitions};
+    plat::FakeAlerts alerts;
+    plat::FakeDeviceIdle idle;
+    plat::Paths paths{dir.path()};
+    ConfigManager config{paths};
+    dataprocessor hub{time, time, alerts, idle, paths, HubOptions{hubtest::freeUdpPort(), hubtest::freeUdpPort(), {}}};
+    Shell shell;
+    std::unique_ptr<Navigation> nav;
+    QList<plat::SceneParams> overlaysOpened;
+    int pageChanges = 0; // GOTONEXTPAGE calls
+
+    explicit DashboardKit(QSize stageSize = QSize(960, 640), const QString& platform = QStringLiteral("Android"))
+        : stage(time, stageSize)
+    {
+        time.setNow(kStartMs);
+        registerWidgetPainters(assets);
+        registerDialPainters(assets);
+        registerCarStatusPainters(assets);
+        registerVehiclePagePainters(assets);
+        registerDashboardPainters(assets);
+        config.load();
+        hub.setSettings(&config);
+        shell.platform = platform;
+        shell.clock = &time;
+        shell.timers = &time;
+        shell.alerts = &alerts;
+        shell.idle = &idle;
+        shell.paths = &paths;
+        shell.assets = &assets;
+        shell.stage = &stage;
+        shell.input = &input;
+        shell.scenes = &scenes;
+        shell.transitions = &transitions;
+        shell.CONFIGMGR = &config;
+        shell.DATA = &hub;
+        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
+        setStageConstants(shell);
+
+        nav = std::make_unique<Navigation>(shell, [] {});
+        Navigation* n = nav.get();
+        shell.GOTONEXTPAGE = [this, n] {
+            ++pageChanges;
+            n->gotoNextPage();
+        };
+        shell.SetRuntimeTouchCallback = [n](plat::TouchListener fn) { n->SetRuntimeTouchCallback(std::move(fn)); };
+        input.setRuntimeTouchHandler([n](const plat::TouchEvent& e) { return n->runtimeTouchHandler(e); });
+
+        registerStandInScenes(scenes, shell);
+        scenes.registerScene(QStringLiteral("optionsPage"),
+                             [this] { return std::make_unique<OptionsOverlayProbe>(overlaysOpened); });
+    }
+
+    ~DashboardKit()
+    {
+        scenes.hideOverlay();
+        for (const QString& name : Navigation::pages())
+            scenes.remove(name);
+        shell.textFactory = {};
+    }
+
+    QString pageName; // the page load() or show() was last given
+    template <class Page = DashboardFrame> Page* page() const { return dynamic_cast<Page*>(scenes.scene(pageName)); }
+    void load(const QString& name)
+    {
+        pageName = name;
+        scenes.load(name);
+    }
+    // Shown at once, as the page's number code shows it.
+    void show(const QString& name)
+    {
+        pageName = name;
+        nav->processSignalFunc(Navigation::pages().indexOf(name) + 1);
+    }
+
+    TelemetryRecord& record() { return hub.telemetry(); }
+    // One "DataUpdate" / "DataInit" with the hub's record to the page's data callback.
+    void update() { page()->onDataCallback(DataEvent{QStringLiteral("DataUpdate"), &hub.telemetry()}); }
+    void init() { page()->onDataCallback(DataEvent{QStringLiteral("DataInit"), &hub.telemetry()}); }
+
+    // The settings file as it is on disk now ("" when there is none).
+    QByteArray settingsFile() const
+    {
+        QFile f(paths.documentsFile(QString::fromLatin1(ConfigManager::FILE_NAME)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool removeSettingsFile() const { return QFile::remove(paths.documentsFile(QString::fromLatin1(ConfigManager::FILE_NAME))); }
+
+    // A finger put down, moved through the points and lifted at the last; true when a
+    // control kept the lift (what the page's touch hook keeps does not count).
+    bool drag(const QList<QPointF>& stagePoints, int id = 0)
+    {
+        input.touch(QStringLiteral("began"), stagePoints.first(), id);
+        for (int i = 1; i < stagePoints.size(); ++i)
+            input.touch(QStringLiteral("moved"), stagePoints[i], id);
+        return input.touch(QStringLiteral("ended"), stagePoints.last(), id);
+    }
+    bool tap(QPointF stagePos) { return drag({stagePos}); }
+    // A point given from the screen centre, as the pages place things.
+    QPointF fromCentre(double x, double y) const
+    {
+        return {shell.HALF_WIDTH + shell.STAGE_LEFT + x, shell.HALF_HEIGHT + shell.STAGE_TOP + y};
+    }
+
+    // The whole screen as the window shows it at 1920 x 1280, written to the tests' folder.
+    QImage writePng(const QString& name)
+    {
+        const QImage img = plat::renderStage(stage, QSize(1920, 1280));
+        plat::writeTestPng(img, name);
+        return img;
+    }
+};
