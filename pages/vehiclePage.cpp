@@ -22,6 +22,8 @@ constexpr double kCarY = 10;
 constexpr double kCarHalfHeight = 325;
 const QPointF kFrontWheel(133, -178);
 const QPointF kRearWheel(128, 193);
+// How much of the right panel's width lies beyond the screen's right edge.
+constexpr double kRightPanelOff = 70;
 
 const char* const kCornerNames[] = {"FL", "FR", "RL", "RR"};
 
@@ -151,10 +153,12 @@ void vehiclePage::build()
     car(gear_, {0, 0});
     speed_ = addText(QStringLiteral("speed"), QStringLiteral("0"), fontNumeric_, 90, HAlign::Right);
     speedUnit_ = addText(QStringLiteral("speedUnit"), QStringLiteral("km/h"), fontText_, 32, HAlign::Right);
-    car(speed_, {-64, -28});
-    car(speedUnit_, {-66, 32});
+    // Far enough left of the gear that the last digit does not read as part of it.
+    car(speed_, {-90, -28});
+    car(speedUnit_, {-92, 32});
     rpm_ = addText(QStringLiteral("rpm"), QStringLiteral("0"), fontNumeric_, 64);
-    car(rpm_, {112, 80});
+    // Under the pedal block, clear of the gear on its left.
+    car(rpm_, {160, 71});
     const char* const pedalNames[] = {"throttle", "brake", "clutch"};
     const double pedalX[] = {152, 110, 68};
     for (int i = 0; i < 3; ++i) {
@@ -186,7 +190,7 @@ void vehiclePage::build()
     }
 
     // Lock readouts inboard: behind the front wheels, ahead of the rear ones.
-    const QPointF lockTextAt[] = {{-80, -100}, {80, -100}, {-80, 112}, {80, 112}};
+    const QPointF lockTextAt[] = {{-80, -100}, {80, -100}, {-80, 110}, {80, 110}};
     for (int c : {FL, FR, RL, RR}) {
         plat::Text* t = addText(QStringLiteral("lock%1Text").arg(QLatin1String(kCornerNames[c])), QString(),
                                 fontNumeric_, 18);
@@ -204,7 +208,7 @@ void vehiclePage::build()
     car(spinRL_, wheelAt[RL]);
 
     const QPointF gripAt[] = {{-72, -178}, {72, -178}, {-66, 168}, {66, 168}};
-    const QPointF pressureAt[] = {{-56, -178}, {56, -178}, {-49, 168}, {49, 168}};
+    const QPointF pressureAt[] = {{-56, -178}, {56, -178}, {-48, 168}, {48, 168}};
     const QPointF tyreTempAt[] = {{-167, -178}, {167, -178}, {-167, 193}, {167, 193}};
     for (int c : {FL, FR, RL, RR}) {
         gripTexts_[size_t(c)] = addText(QStringLiteral("wheel%1G").arg(QLatin1String(kCornerNames[c])), QString(),
@@ -328,7 +332,9 @@ void vehiclePage::placeLandscape()
     placeCarBlock({0, kCarY});
 
     auto* right = element(QStringLiteral("dashTempCarbon"));
-    right->setPos(H - 150, 0);
+    // Its outer strip hangs off the screen, leaving the right-hand tyre temperatures and
+    // the revs clear of its edge.
+    right->setPos(H - 150 + kRightPanelOff, 0);
     right->setRotation(180);
     const double rx = H - 112;
     const QPointF board(rx, -V + 106);
@@ -336,7 +342,7 @@ void vehiclePage::placeLandscape()
     laps_->setPos(board + QPointF(0, -45));
     position_->setPos(board + QPointF(0, 46));
     placeDial(Fuel, {rx, -8});
-    const double discX[] = {rx - 40, rx + 40, rx - 40, rx + 40};
+    const double discX[] = {rx - 48, rx + 48, rx - 48, rx + 48};
     const double discY[] = {126, 126, 214, 214};
     for (int c : {FL, FR, RL, RR}) {
         brakeDiscs_[size_t(c)]->setPos(discX[c], discY[c]);

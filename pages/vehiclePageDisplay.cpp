@@ -22,8 +22,15 @@ constexpr double kNeedleScale = 0.45;          // degrees a kPa
 constexpr double kFuelSweep = 90;              // level needle, empty to full
 constexpr double kBoardWidth = 160;
 constexpr double kNameWidth = 280; // plus the left margin
-// Room for a pressure text between a wheel and the car's centre line.
-constexpr double kPressureWidth = 88;
+// Room for a pressure text between a wheel and the car's centre line; the rear wheels sit
+// closer in, and two rear texts must still read as two.
+constexpr double kFrontPressureWidth = 88;
+constexpr double kRearPressureWidth = 78;
+// Room for a speed between the left panel and the gear, a tyre temperature beside its wheel.
+constexpr double kSpeedWidth = 152;
+constexpr double kTyreTempWidth = 74;
+// Room for the revs between the gear and the right panel.
+constexpr double kRpmWidth = 160;
 
 QString number(double v) { return carstatus::decimalText(v); }
 
@@ -153,8 +160,8 @@ void vehiclePage::updateVisibleOnly(const TelemetryRecord& t)
 
     tempAmb_->setText(number(std::floor(t.tempAmb)) + shell_.degreeSymbol);
     tempTrack_->setText(number(std::floor(t.tempTrk)) + shell_.degreeSymbol);
-    speed_->setText(number(t.speed));
-    rpm_->setText(number(t.rpm));
+    squeeze(speed_, number(t.speed), kSpeedWidth);
+    squeeze(rpm_, number(t.rpm), kRpmWidth);
     gear_->setText(gearText(t.gear));
 
     if (t.sessionState == SESSION_RACE) {
@@ -218,7 +225,8 @@ void vehiclePage::updateCarData(const TelemetryRecord& t)
         if (refresh) {
             const double kPa[] = {t.flKPA, t.frKPA, t.rlKPA, t.rrKPA};
             for (size_t c = 0; c < 4; ++c)
-                squeeze(pressureTexts_[c], carstatus::tyrePressureText(kPa[c], useBar_), kPressureWidth);
+                squeeze(pressureTexts_[c], carstatus::tyrePressureText(kPa[c], useBar_),
+                        c < 2 ? kFrontPressureWidth : kRearPressureWidth);
         }
     } else {
         const double grip[] = {t.flGrip, t.frGrip, t.rlGrip, t.rrGrip};
@@ -229,7 +237,7 @@ void vehiclePage::updateCarData(const TelemetryRecord& t)
     if (refresh) {
         const double temp[] = {t.flTemp, t.frTemp, t.rlTemp, t.rrTemp};
         for (size_t c = 0; c < 4; ++c) {
-            tyreTemps_[c]->setText(number(temp[c]) + shell_.degreeSymbol);
+            squeeze(tyreTemps_[c], number(temp[c]) + shell_.degreeSymbol, kTyreTempWidth);
             tyreTemps_[c]->setFillColor(tyreColour(temp[c], tyreBand_.low, tyreBand_.high));
         }
     }

@@ -56,6 +56,13 @@ QRectF inkBox(Text* text, const QTransform& toStage, qreal ppu)
                   (bottom - top + 1) / ppu);
 }
 
+// Whether text drawn with this transform reads more across the stage than down it.
+bool upright(const QTransform& t)
+{
+    const QPointF along = t.map(QPointF(1, 0)) - t.map(QPointF(0, 0));
+    return std::abs(along.x()) >= std::abs(along.y());
+}
+
 // toScene maps the item's own scene (a canvas has one of its own) onto the stage.
 void collect(QGraphicsItem* item, const QTransform& toScene, const QRectF& clip, qreal opacity, qreal ppu,
              QList<TextBox>& out)
@@ -77,7 +84,7 @@ void collect(QGraphicsItem* item, const QTransform& toScene, const QRectF& clip,
     if (auto* text = qobject_cast<Text*>(object)) {
         const QRectF ink = inkBox(text, toStage, ppu) & within;
         if (!ink.isEmpty())
-            out.push_back({text->text(), ink, text});
+            out.push_back({text->text(), ink, text, upright(toStage)});
     }
     if (auto* canvas = qobject_cast<Canvas*>(object)) {
         // Its children live in the canvas's own scene, in the canvas's coordinates.
@@ -117,11 +124,12 @@ QString describe(const QRectF& r)
 qreal gapX(const QRectF& a, const QRectF& b) { return std::max(a.left(), b.left()) - std::min(a.right(), b.right()); }
 qreal gapY(const QRectF& a, const QRectF& b) { return std::max(a.top(), b.top()) - std::min(a.bottom(), b.bottom()); }
 
-bool near(const QRectF& a, const QRectF& b, qreal minGap)
+bool near(const QRectF& a, const QRectF& b, qreal minGapX, qreal minGapY)
 {
     const qreal gx = gapX(a, b), gy = gapY(a, b);
-    return minGap > 0 ? gx < minGap && gy < minGap : gx < 0 && gy < 0;
+    return (minGapX > 0 ? gx < minGapX : gx < 0) && (minGapY > 0 ? gy < minGapY : gy < 0);
 }
+bool near(const QRectF& a, const QRectF& b, qreal minGap) { return near(a, b, minGap, minGap); }
 
 } // namespace
 
@@ -159,20 +167,27 @@ QStringList findTextOverlaps(const QList<TextBox>& texts, const OverlapOptions& 
         const TextBox& a = texts[i];
         if (!o.stage.isEmpty() && !o.stage.contains(a.box))
             problems << describe(a) + QStringLiteral(" leaves the stage ") + describe(o.stage);
+        const qreal edge = std::max<qreal>(0, o.borderGap);
         for (const QRectF& border : o.borders) {
-            const bool inside = border.adjusted(gap, gap, -gap, -gap).contains(a.box);
-            const bool outside = !near(a.box, border, gap);
+            const bool inside = border.adjusted(edge, edge, -edge, -edge).contains(a.box);
+            const bool outside = !near(a.box, border, edge);
             if (!inside && !outside)
                 problems << describe(a) + QStringLiteral(" crosses the border ") + describe(border);
         }
         for (const QRectF& area : o.keepOut)
-            if (near(a.box, area, gap))
+            if (near(a.box, area, edge))
                 problems << describe(a) + QStringLiteral(" enters ") + describe(area);
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
             const TextBox& b = texts[j];
             if (a.item && a.item == b.item)
                 continue;
-            if (near(a.box, b.box, gap) && !allowed(a.item, b.item))
+            // Side by side along the reading direction; texts turned apart get it both ways.
+            const auto across = [](const TextBox& t) { return t.upright ? t.box.height() : t.box.width(); };
+            const qreal side = std::max(gap, o.sideGapPerHeight * std::min(across(a), across(b)));
+            const bool clash = a.upright != b.upright ? near(a.box, b.box, side, side)
+                             : a.upright             ? near(a.box, b.box, side, gap)
+                                                     : near(a.box, b.box, gap, side);
+            if (clash && !allowed(a.item, b.item))
                 problems << describe(a) + QStringLiteral(" and ") + describe(b) +
                                 (gapX(a.box, b.box) < 0 && gapY(a.box, b.box) < 0 ? QStringLiteral(" overlap")
                                                                                    : QStringLiteral(" touch"));

@@ -25,17 +25,23 @@ struct TextBox {
     QString text;
     QRectF box;              // ink bounds in stage units
     const Text* item = nullptr;
+    bool upright = true;     // reads along the stage's x (not turned a quarter)
 };
 
 struct OverlapOptions {
     // Where texts must stay; empty: not checked.
     QRectF stage{0, 0, 960, 640};
     // Two texts nearer than this (units) count as touching; 0 reports only real overlaps.
-    qreal minGap = 1;
+    qreal minGap = 2;
+    // Side by side, two texts need a wider gap to read as two: this much of the smaller
+    // one's ink height (0.75 is about two word spaces), and at least minGap.
+    qreal sideGapPerHeight = 0.75;
     // Outlines no text may cross (a text wholly inside or outside one is fine).
     QList<QRectF> borders;
     // Areas no text may enter (a gear box, a needle hub).
     QList<QRectF> keepOut;
+    // How far a text keeps from a border or a keep-out area.
+    qreal borderGap = 6;
     // Texts whose pairs are not reported with each other (same item listed twice, or texts
     // meant to stack, such as a shadow under its text); matched on the item.
     QList<QPair<const Text*, const Text*>> allowedPairs;

@@ -6,6 +6,7 @@
 #include "app/config.h"
 #include "controls/BitmapFont.h"
 #include "controls/CarStatusCommon.h"
+#include "platform/Overlap.h"
 
 #include <cmath>
 #include <limits>
@@ -102,6 +103,8 @@ private slots:
 
     void rendersBothArrangements();
     void winPhoneTextsComeFromTheBitmapFont();
+    void worstCaseTextsDoNotCollide_data();
+    void worstCaseTextsDoNotCollide();
 };
 
 void TestVehiclePage::phasesRegisterAndLog()
@@ -1077,6 +1080,71 @@ void TestVehiclePage::winPhoneTextsComeFromTheBitmapFont()
         QVERIFY2(t->width() * t->xScale() <= 80.001, name);
     }
     kit.writePng(QStringLiteral("vehiclePage_winphone"));
+}
+
+void TestVehiclePage::worstCaseTextsDoNotCollide_data()
+{
+    QTest::addColumn<bool>("degF");
+    QTest::addColumn<bool>("bar");
+    QTest::addColumn<bool>("pressures");
+    QTest::addColumn<bool>("portrait");
+    QTest::newRow("degF bar") << true << true << true << false;
+    QTest::newRow("degF psi") << true << false << true << false;
+    QTest::newRow("degC grips") << false << false << false << false;
+    QTest::newRow("degF bar portrait") << true << true << true << true;
+    QTest::newRow("degC grips portrait") << false << false << false << true;
+}
+
+// Four-digit brakes in degrees F, the longest pressure texts, a five-digit rpm, a three-digit
+// speed and a lock readout on every wheel: no two texts touch, none crosses a panel's edge.
+void TestVehiclePage::worstCaseTextsDoNotCollide()
+{
+    QFETCH(bool, degF);
+    QFETCH(bool, bar);
+    QFETCH(bool, pressures);
+    QFETCH(bool, portrait);
+    VehiclePageKit kit;
+    kit.config.setToggle(QStringLiteral("useDegF"), degF);
+    kit.config.setToggle(QStringLiteral("useBar"), bar);
+    kit.config.setToggle(QString::fromLatin1(vehiclePage::PORTRAIT_TOGGLE), portrait);
+    kit.fillRunningCar();
+    TelemetryRecord& t = kit.record();
+    t.carName = "Kestrel GT3 Evo Long Tail Endurance Special";
+    t.trackName = "Hollow Ridge International Raceway Grand Prix";
+    t.speed = 388;
+    t.rpm = 18888;
+    t.gear = 8;
+    t.throttle = t.brake = t.clutch = 100;
+    t.pos = 18;
+    t.numPlayers = 18;
+    t.lap = 18;
+    t.numLaps = 88;
+    t.tempAmb = degF ? 108 : 48;
+    t.tempTrk = degF ? 158 : 68;
+    t.oilTemp = degF ? 288 : 148;
+    t.waterTemp = degF ? 258 : 128;
+    t.fuelLevel = 100;
+    t.flTemp = t.frTemp = t.rlTemp = t.rrTemp = degF ? 288 : 188;
+    t.flGrip = t.frGrip = t.rlGrip = t.rrGrip = 100;
+    const double kPa = bar ? 175 : 188; // "1.75 Bar", "27 Psi"
+    t.flKPA = t.frKPA = t.rlKPA = t.rrKPA = pressures ? kPa : 0;
+    t.flBrakeTemp = t.frBrakeTemp = t.rlBrakeTemp = t.rrBrakeTemp = degF ? 1888 : 888;
+    t.FLLock = t.FRLock = t.RLLock = t.RRLock = 1;
+    kit.load();
+    kit.init();
+    kit.show();
+    kit.update();
+    kit.time.advance(888);
+    kit.update();
+    QCOMPARE(kit.textOf(QStringLiteral("lockRRText")), QStringLiteral("Locked 0.888s"));
+    const QString name = QStringLiteral("vehiclePage_worstCase_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    kit.writePng(name);
+    plat::OverlapOptions o;
+    for (const char* panel : {"dashOWCarbon", "dashTempCarbon"})
+        if (kit.element(QString::fromLatin1(panel))->isVisible())
+            o.borders << kit.element(QString::fromLatin1(panel))->sceneBoundingRect();
+    const QStringList problems = plat::findTextOverlaps(kit.stage.root(), o);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 }
 
 QTEST_MAIN(TestVehiclePage)

@@ -77,33 +77,38 @@ void TestOverlap::inkBoxIsWhereTheGlyphsAre()
 void TestOverlap::reportsWhatCollides_data()
 {
     QTest::addColumn<QPointF>("second");
-    QTest::addColumn<qreal>("besideGap"); // >= 0: the second text that far right of the first's ink
+    // >= 0: the second text this many ink heights right of the first's ink, level with it
+    QTest::addColumn<qreal>("besideGap");
+    // >= 0: the second text this many units under the first's ink, below its left end
+    QTest::addColumn<qreal>("belowGap");
     QTest::addColumn<QString>("expected"); // empty: nothing reported
 
-    // The first text, "1234", sits centred at (400, 300); the minimum gap is 4.
-    QTest::newRow("far apart") << QPointF(400, 400) << -1.0 << "";
-    QTest::newRow("across each other") << QPointF(420, 305) << -1.0 << "overlap";
-    QTest::newRow("side by side, too close") << QPointF(0, 300) << 2.0 << "touch";
-    QTest::newRow("side by side, clear") << QPointF(0, 300) << 5.0 << "";
-    QTest::newRow("left of the stage") << QPointF(5, 100) << -1.0 << "leaves the stage";
-    QTest::newRow("below the stage") << QPointF(400, 638) << -1.0 << "leaves the stage";
+    // The first text, "1234", sits centred at (400, 300).
+    QTest::newRow("far apart") << QPointF(400, 400) << -1.0 << -1.0 << "";
+    QTest::newRow("across each other") << QPointF(420, 305) << -1.0 << -1.0 << "overlap";
+    QTest::newRow("side by side, a word space apart") << QPointF() << 0.4 << -1.0 << "touch";
+    QTest::newRow("side by side, clear") << QPointF() << 0.8 << -1.0 << "";
+    QTest::newRow("stacked, one unit apart") << QPointF() << -1.0 << 1.0 << "touch";
+    QTest::newRow("stacked, clear") << QPointF() << -1.0 << 3.0 << "";
+    QTest::newRow("left of the stage") << QPointF(5, 100) << -1.0 << -1.0 << "leaves the stage";
+    QTest::newRow("below the stage") << QPointF(400, 638) << -1.0 << -1.0 << "leaves the stage";
 }
 
 void TestOverlap::reportsWhatCollides()
 {
     QFETCH(QPointF, second);
     QFETCH(qreal, besideGap);
+    QFETCH(qreal, belowGap);
     QFETCH(QString, expected);
     text(QStringLiteral("1234"), 400, 300);
     auto* b = text(QStringLiteral("56"), second.x(), second.y());
-    if (besideGap >= 0) {
-        const QRectF first = plat::visibleTexts(root)[0].box;
-        const QRectF own = plat::visibleTexts(b)[0].box;
-        b->setX(b->x() + first.right() + besideGap - own.left());
-    }
-    plat::OverlapOptions o;
-    o.minGap = 4;
-    const QStringList problems = plat::findTextOverlaps(root, o);
+    const QRectF first = plat::visibleTexts(root)[0].box;
+    const QRectF own = plat::visibleTexts(b)[0].box;
+    if (besideGap >= 0)
+        b->setPos(b->x() + first.right() + besideGap * own.height() - own.left(), 300);
+    if (belowGap >= 0)
+        b->setPos(b->x() + first.left() - own.left(), b->y() + first.bottom() + belowGap - own.top());
+    const QStringList problems = plat::findTextOverlaps(root);
     if (expected.isEmpty()) {
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     } else {
