@@ -19,6 +19,7 @@ private slots:
     void unseenTextsAreNotListed_data();
     void unseenTextsAreNotListed();
     void canvasTextsCountWhereTheCanvasShowsThem();
+    void turnedTextsAreSpacedAlongTheirLines();
     void bordersAndKeepOutAreas_data();
     void bordersAndKeepOutAreas();
 
@@ -182,6 +183,24 @@ void TestOverlap::canvasTextsCountWhereTheCanvasShowsThem()
     const QStringList problems = plat::findTextOverlaps(root);
     QCOMPARE(problems.size(), 1);
     QVERIFY(problems[0].contains(QStringLiteral("\"42\"")));
+}
+
+// Turned a quarter, "side by side" runs down the stage: a word space apart along the stage's
+// y reads as one, the same gap along x is two stacked lines.
+void TestOverlap::turnedTextsAreSpacedAlongTheirLines()
+{
+    auto* a = text(QStringLiteral("1234"), 400, 300);
+    auto* b = text(QStringLiteral("56"), 400, 300);
+    a->setRotation(90);
+    b->setRotation(90);
+    const QRectF first = plat::visibleTexts(a)[0].box;
+    QVERIFY(first.height() > first.width());
+    const QRectF own = plat::visibleTexts(b)[0].box;
+    b->setY(b->y() + first.bottom() + 0.4 * own.width() - own.top());
+    QCOMPARE(plat::findTextOverlaps(root).size(), 1);
+
+    b->setPos(400 + first.right() + 3 - own.left(), 300);
+    QVERIFY(plat::findTextOverlaps(root).isEmpty());
 }
 
 void TestOverlap::bordersAndKeepOutAreas_data()
