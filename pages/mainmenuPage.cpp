@@ -531,12 +531,19 @@ void mainmenuPage::selectMode(bool bConsoleMode)
 
 void mainmenuPage::setHelpPage(int page)
 {
-    helpHeader_->setText(helpHeaderText(page));
-    helpBody_->setText(lines(helpBodyText(page, makerWebsite())));
     // A body too long for the window (a long website on page 3) would run under the tick:
-    // the window then grows downwards and the tick goes with its bottom edge.
+    // the window then grows downwards and the tick goes with its bottom edge. It grows for
+    // the longest page, so the tick stays where the last tap found it on every page.
+    const QString site = makerWebsite();
+    double tallest = 0;
+    for (int p = 1; p <= HELP_PAGES; ++p) {
+        helpBody_->setText(lines(helpBodyText(p, site)));
+        tallest = std::max(tallest, helpBody_->height());
+    }
+    helpHeader_->setText(helpHeaderText(page));
+    helpBody_->setText(lines(helpBodyText(page, site)));
     constexpr double tickTop = 80 - 48;
-    const double grow = std::max(0.0, HELP_BODY_TOP + helpBody_->height() + 8 - tickTop);
+    const double grow = std::max(0.0, HELP_BODY_TOP + tallest + 8 - tickTop);
     helpWindow_->setHeight(HELP_WINDOW_H + grow);
     helpWindow_->setPosition(0, grow / 2);
     helpTick_->setPosition(240, 80 + grow);

@@ -1,6 +1,8 @@
 #include "pages/mainmenuPage.h"
 
 #include "MenuTestKit.h"
+#include "platform/Overlap.h"
+#include "platform/Render.h"
 #include "app/LogCapture.h"
 #include "telemetry/HubTestKit.h"
 #include "telemetry/PacketBuilder.h"
@@ -69,6 +71,8 @@ private slots:
     void ratingAnswers();
     void helpPagesAndClosing();
     void helpButtonReopensAtPageOne();
+    void helpTickStaysAtOnePlace_data();
+    void helpTickStaysAtOnePlace();
     void helpHiddenAfterTheFirstHandOver();
     void ipFilterEntry_data();
     void ipFilterEntry();
@@ -529,6 +533,44 @@ void TestMainmenuPage::helpButtonReopensAtPageOne()
     // While the help is open the buttons below it cannot be touched.
     QVERIFY(m.tap(p->consoleButton()));
     QCOMPARE(m.config->getToggle(QStringLiteral("consoleMode")), false);
+}
+
+void TestMainmenuPage::helpTickStaysAtOnePlace_data()
+{
+    QTest::addColumn<QString>("website"); // empty: the default
+    QTest::newRow("default website") << QString();
+    QTest::newRow("long website") << QStringLiteral(
+        "www.tavrenne-telemetry-companion-downloads.example/companion/setup/instructions/for/every/platform");
+}
+
+// Every help page has its tick where the first one had it, so tapping on at one place
+// leads through the help; the tick stays clear of the texts, and they of each other.
+void TestMainmenuPage::helpTickStaysAtOnePlace()
+{
+    QFETCH(QString, website);
+    QJsonObject settings;
+    if (!website.isEmpty())
+        settings.insert(QStringLiteral("MakerWebsite"), website);
+    ShownMenu m(QStringLiteral("Android"), settings);
+    mainmenuPage* p = m.page;
+    QCOMPARE(p->infoPageNum(), 1);
+    const QRectF tick = p->helpTick()->sceneBoundingRect();
+    for (int page = 1; page <= mainmenuPage::HELP_PAGES; ++page) {
+        QCOMPARE(p->infoPageNum(), page);
+        QCOMPARE(p->helpTick()->sceneBoundingRect(), tick);
+        plat::OverlapOptions o;
+        o.keepOut = {tick};
+        const QStringList problems = plat::findTextOverlaps(p->helpPanel(), o);
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("page %1:\n").arg(page) + problems.join('\n')));
+        if (page == 3 && !website.isEmpty()) {
+            QVERIFY(p->helpBody()->text().contains(website));
+            plat::writeTestPng(plat::renderStage(m.stage, QSize(1920, 1280)), QStringLiteral("mainmenu_help_longWebsite"));
+        }
+        QVERIFY(m.tapAt(tick.center()));
+        m.time.advance(600);
+    }
+    QCOMPARE(p->infoPageNum(), 5);
+    QVERIFY(!p->helpPanel()->isVisible());
 }
 
 void TestMainmenuPage::helpHiddenAfterTheFirstHandOver()
