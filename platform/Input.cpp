@@ -101,6 +101,7 @@ bool Input::touch(const QString& phase, QPointF pos, int id)
     TouchEvent ev{phase, pos.x(), pos.y(), start.x, start.y, id, clock_ ? clock_->nowMs() : 0, nullptr};
     if (began)
         focus_.remove(id); // a new touch with a reused id starts unfocused
+    touchObservers_.notify(ev);
 
     auto offer = [&](QGraphicsObject* o) {
         const auto it = listeners_.find(o);

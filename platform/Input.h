@@ -94,6 +94,10 @@ public:
     // Later phases of touch `touchId` go to `object` only; null releases the focus.
     void setFocus(QGraphicsObject* object, int touchId = 0);
     QGraphicsObject* focus(int touchId = 0) const;
+    // Observers see every phase of every touch before it is offered to anyone, whoever
+    // takes it; they cannot take it (controls that classify every touch of the app).
+    ListenerId addTouchObserver(std::function<void(const TouchEvent&)> fn) { return touchObservers_.add(std::move(fn)); }
+    void removeTouchObserver(ListenerId id) { touchObservers_.remove(id); }
     // Receives every phase that no object took; its result is not used.
     void setRuntimeTouchHandler(TouchListener handler) { runtimeTouch_ = std::move(handler); }
     // Returns whether the key was consumed; an unconsumed key goes on to Qt.
@@ -136,6 +140,7 @@ private:
     QHash<QString, bool> keyDownConsumed_;
     TouchListener runtimeTouch_;
     std::function<bool(const KeyEvent&)> keyHandler_;
+    Listeners<const TouchEvent&> touchObservers_;
     Listeners<const MouseEvent&> mouse_;
     Listeners<const SystemEvent&> system_;
     Qt::MouseButtons buttons_;

@@ -192,6 +192,25 @@ private slots:
         QCOMPARE(b.offers, (QStringList{"above", "below"}));
     }
 
+    void observersSeeEveryPhaseWhoeverTakesIt()
+    {
+        Board b;
+        b.rect("taker", {100, 100}, 100, nullptr, true);
+        QStringList seen;
+        const plat::ListenerId id = b.input.addTouchObserver([&](const TouchEvent& e) {
+            seen << e.phase + QStringLiteral("@%1,%2 from %3,%4").arg(e.x).arg(e.y).arg(e.xStart).arg(e.yStart);
+        });
+        QVERIFY(b.input.touch("began", {100, 100}));
+        b.input.touch("moved", {400, 400});
+        b.input.touch("ended", {400, 400});
+        QCOMPARE(seen, (QStringList{"began@100,100 from 100,100", "moved@400,400 from 100,100",
+                                    "ended@400,400 from 100,100"}));
+        QCOMPARE(b.offers, (QStringList{"taker", "runtime", "runtime"}));
+        b.input.removeTouchObserver(id);
+        b.input.touch("began", {100, 100});
+        QCOMPARE(seen.size(), 3);
+    }
+
     void keyNames_data()
     {
         QTest::addColumn<int>("key");
