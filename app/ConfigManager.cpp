@@ -2,8 +2,10 @@
 
 #include "platform/core/Log.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
@@ -22,10 +24,29 @@ ConfigManager::ConfigManager(plat::Paths paths) : paths_(std::move(paths)) {}
 
 QString ConfigManager::filePath() const { return paths_.documentsFile(QString::fromLatin1(FILE_NAME)); }
 
+// A write killed half-way leaves its temporary file beside the settings file, named as
+// QSaveFile names it (the file name and six random letters or digits).
+void ConfigManager::removeStaleTemporaryFiles()
+{
+    const QFileInfo file(filePath());
+    const QDir dir = file.dir();
+    static const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                                                  .arg(QRegularExpression::escape(QString::fromLatin1(FILE_NAME))));
+    const QStringList candidates = dir.entryList({QString::fromLatin1(FILE_NAME) + QStringLiteral(".*")},
+                                                 QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : candidates) {
+        if (!temporary.match(name).hasMatch())
+            continue; // ".bad" files hold an unreadable file kept for the player
+        if (QFile::remove(dir.filePath(name)))
+            plat::log(QStringLiteral("Removed the temporary file of an interrupted Config write: ") + name);
+    }
+}
+
 void ConfigManager::load()
 {
     settings_ = {};
     keepOldFile_ = false;
+    removeStaleTemporaryFiles();
 
     QFile f(filePath());
     const bool exists = f.exists();

@@ -24,7 +24,7 @@ public:
     // No file access until load().
     explicit ConfigManager(plat::Paths paths);
 
-    // Reads the file once, at start-up.
+    // Reads the file once, at start-up; first removes what an interrupted write left.
     void load();
 
     bool getToggle(const QString& key) const override;
@@ -52,6 +52,7 @@ public:
 private:
     bool write();
     bool moveBadFileAside();
+    void removeStaleTemporaryFiles();
 
     plat::Paths paths_;
     QJsonObject settings_;

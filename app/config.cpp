@@ -9,7 +9,14 @@
 
 namespace {
 
-bool noTime(const std::optional<double>& ms) { return !ms || *ms == -1 || !std::isfinite(*ms); }
+// Far beyond any session; a time past it came from a hostile or broken sender and would
+// print as hundreds of digits.
+constexpr double kLongestTime = 1e6;
+
+bool noTime(const std::optional<double>& ms)
+{
+    return !ms || *ms == -1 || !std::isfinite(*ms) || std::fabs(*ms) >= kLongestTime;
+}
 
 // Only "%f" forms reach the printf below, whatever a caller passes.
 bool isSecondsFormat(const char* fmt)

@@ -9,11 +9,11 @@ class Clipboard;
 class Alerts;
 } // namespace plat
 
-// A lap or sector time in seconds (-1 or nullopt: none) as "M:SS.fff", or the seconds alone
+// A lap or sector time in seconds (-1, nullopt, or 1e6 and more either way: none) as "M:SS.fff", or the seconds alone
 // under one minute. dpsFmt is the seconds' format, "%.Nf" with optional width (default "%.3f").
 QString GLOBALFUNC_msToTimeStr(std::optional<double> ms, const char* dpsFmt = nullptr);
 
-// A session clock in seconds (-1 or nullopt: none) as "H:MM:SS", "M:SS" or whole seconds.
+// A session clock in seconds (-1, nullopt, or 1e6 and more either way: none) as "H:MM:SS", "M:SS" or whole seconds.
 QString GLOBALFUNC_msToEventTimeStr(std::optional<double> ms);
 
 // Copies a text to the clipboard; if that fails, once more with every byte above 127 made

@@ -94,8 +94,10 @@ void Navigation::updateDisabledPages()
     for (int n = 1; n <= PAGE_COUNT; ++n)
         allHidden = allHidden && config.getToggle(hideToggle(n));
     for (int n = 1; n <= PAGE_COUNT; ++n) {
+        // A type that is not a text maps nothing, as the button mapping reads it.
         const QJsonValue padType = config.getValue(padTypeKey(n), QString());
-        const bool disabled = !allHidden && config.getToggle(hideToggle(n)) && padType == QJsonValue(QString());
+        const bool unmapped = !padType.isString() || padType.toString().isEmpty();
+        const bool disabled = !allHidden && config.getToggle(hideToggle(n)) && unmapped;
         if (disabled)
             plat::log(QString::fromLatin1(kPages[n - 1].disabledLog));
         shell_.pageDisabled.insert(pages().at(n - 1), disabled);

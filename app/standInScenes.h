@@ -9,6 +9,7 @@
 //     registerStandInScenes(scenes, shell);
 //     scenes.registerScene("vehiclePage", [&shell] { return std::make_unique<vehiclePage>(shell); });
 #include "platform/Scenes.h"
+#include "platform/core/Time.h"
 
 #include <QString>
 
@@ -67,12 +68,25 @@ private:
 };
 
 // "optionsPage": empties the key map while it is open and has the hub re-read its
-// settings when it closes.
+// settings when it closes. A tap on it, Escape or back close it as the overlay's tick does
+// (disabled pages recomputed, hidden 100 ms later), so the menu below can hand over.
 class StandInOptions final : public StandInScene {
 public:
+    static constexpr int CLOSE_DELAY_MS = 100;
+
     explicit StandInOptions(Shell& shell) : StandInScene(shell) {}
+    void create(const plat::SceneParams& params) override;
     void willShow(const plat::SceneParams& params) override;
+    void didShow(const plat::SceneParams& params) override;
+    void willHide() override;
     void didHide() override;
+    void destroy() override;
+
+private:
+    void close();
+    void cancelClose();
+
+    plat::TimerId closeTimer_ = 0;
 };
 
 // Registers the stand-ins under "mainmenuPage", the six page names and "optionsPage".

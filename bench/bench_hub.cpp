@@ -75,13 +75,14 @@ void BM_SharedMemoryUpdate32Decoder(benchmark::State& state)
     TelemetryRecord t;
     initTelemetry(t);
     const sm::Units units;
+    sm::ChangeLogs logs;
     for (auto _ : state) {
         auto update = sm::readUpdate(message, units);
         if (!update) {
             state.SkipWithError("update refused");
             break;
         }
-        sm::applyUpdate(*update, t);
+        sm::applyUpdate(*update, t, logs, 0);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

@@ -51,12 +51,9 @@ void Input::watchApplication()
 {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         appState_ = QGuiApplication::applicationState();
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            const QString type = systemEventFor(appState_, state);
-            appState_ = state;
-            if (!type.isEmpty())
-                system(type);
-        });
+        appSuspended_ = appState_ == Qt::ApplicationSuspended;
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) { applicationStateChanged(state); });
     }
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { system(QStringLiteral("applicationExit")); });
@@ -217,6 +214,40 @@ QString Input::systemEventFor(Qt::ApplicationState from, Qt::ApplicationState to
     return {};
 }
 
+QString Input::systemEventFor(Qt::WindowStates from, Qt::WindowStates to)
+{
+    const bool was = from.testFlag(Qt::WindowMinimized), is = to.testFlag(Qt::WindowMinimized);
+    if (is && !was)
+        return QStringLiteral("applicationSuspend");
+    if (was && !is)
+        return QStringLiteral("applicationResume");
+    return {};
+}
+
+void Input::setSuspended(bool& source, bool suspended)
+{
+    const bool before = appSuspended_ || windowMinimised_;
+    source = suspended;
+    const bool after = appSuspended_ || windowMinimised_;
+    if (after != before)
+        system(after ? QStringLiteral("applicationSuspend") : QStringLiteral("applicationResume"));
+}
+
+void Input::applicationStateChanged(Qt::ApplicationState to)
+{
+    const QString type = systemEventFor(appState_, to);
+    appState_ = to;
+    if (!type.isEmpty())
+        setSuspended(appSuspended_, type == QLatin1String("applicationSuspend"));
+}
+
+void Input::windowStateChanged(Qt::WindowStates from, Qt::WindowStates to)
+{
+    const QString type = systemEventFor(from, to);
+    if (!type.isEmpty())
+        setSuspended(windowMinimised_, type == QLatin1String("applicationSuspend"));
+}
+
 QPointF Input::toContent(QPointF viewportPos) const
 {
     return view_ ? view_->viewportTransform().inverted().map(viewportPos) : viewportPos;
@@ -226,8 +257,12 @@ bool Input::eventFilter(QObject* watched, QEvent* event)
 {
     if (view_ && watched == view_->viewport())
         return viewportEvent(event) || keyEvent(event);
-    if (view_ && watched == view_.data())
+    if (view_ && watched == view_.data()) {
+        // The view is the stage's window: minimising it is the desktop's suspend.
+        if (event->type() == QEvent::WindowStateChange)
+            windowStateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState(), view_->windowState());
         return keyEvent(event);
+    }
     return QObject::eventFilter(watched, event);
 }
 

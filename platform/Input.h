@@ -19,9 +19,10 @@
 // Auto-repeated presses are not passed on.
 //
 // System events: "applicationStart" (sent by whoever starts the app), "applicationSuspend"
-// when the application is suspended (Qt::ApplicationSuspended only: a desktop window
-// losing focus is not a suspend), "applicationResume" when it leaves that state, and
-// "applicationExit" when the application is about to quit.
+// when the application is suspended (Qt::ApplicationSuspended, or on a desktop the stage's
+// window minimised; a window losing focus is not a suspend), "applicationResume" when it
+// leaves that state (restored, and no longer suspended), and "applicationExit" when the
+// application is about to quit.
 #include "platform/DisplayObject.h"
 #include "platform/Listeners.h"
 
@@ -117,8 +118,16 @@ public:
 
     // "" for keys without a name.
     static QString keyName(int qtKey, Qt::KeyboardModifiers modifiers = {});
+    // The stage window's state changed (minimised, restored): Qt's event on the attached
+    // view arrives here, and tests inject changes.
+    void windowStateChanged(Qt::WindowStates from, Qt::WindowStates to);
+    // The application state changed (what watchApplication follows).
+    void applicationStateChanged(Qt::ApplicationState to);
+
     // The system event for a change of application state, or "".
     static QString systemEventFor(Qt::ApplicationState from, Qt::ApplicationState to);
+    // The same for a change of the window's state: minimised is suspended.
+    static QString systemEventFor(Qt::WindowStates from, Qt::WindowStates to);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -145,6 +154,10 @@ private:
     Listeners<const SystemEvent&> system_;
     Qt::MouseButtons buttons_;
     Qt::ApplicationState appState_ = Qt::ApplicationActive;
+    // Either source suspends; the resume comes when neither holds any more.
+    void setSuspended(bool& source, bool suspended);
+    bool appSuspended_ = false;
+    bool windowMinimised_ = false;
 };
 
 } // namespace plat

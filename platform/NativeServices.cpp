@@ -1,6 +1,9 @@
 #include "NativeServices.h"
 
 #include "platform/Stage.h"
+#if defined(KESTROVA_SCREENSAVER_DBUS)
+#include "platform/ScreenSaverInhibitor.h"
+#endif
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
@@ -19,6 +22,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
 
 namespace plat {
 
@@ -94,12 +100,32 @@ bool QtClipboard::setText(const QString& text)
     return cb->text() == text;
 }
 
+DesktopDeviceIdle::DesktopDeviceIdle() = default;
+
+DesktopDeviceIdle::~DesktopDeviceIdle()
+{
+#if defined(Q_OS_WIN)
+    if (state_ == 0)
+        SetThreadExecutionState(ES_CONTINUOUS);
+#endif
+}
+
 void DesktopDeviceIdle::setIdleTimerEnabled(bool enabled)
 {
     if (state_ == int(enabled))
         return;
     state_ = int(enabled);
     log(enabled ? QStringLiteral("device sleep allowed") : QStringLiteral("device sleep blocked"));
+#if defined(Q_OS_WIN)
+    // Held by the calling thread, the UI thread, until cleared.
+    SetThreadExecutionState(enabled ? ES_CONTINUOUS : ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
+#elif defined(KESTROVA_SCREENSAVER_DBUS)
+    if (!inhibitor_ && !enabled)
+        inhibitor_ = std::make_unique<ScreenSaverInhibitor>(QDBusConnection::sessionBus(), QCoreApplication::applicationName(),
+                                                            QStringLiteral("Live telemetry on the dashboard"));
+    if (inhibitor_)
+        inhibitor_->setInhibited(!enabled);
+#endif
 }
 
 void StageWindow::setFullScreen(bool fullScreen) { stage_.setFullScreen(fullScreen); }

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 
 class QGraphicsView;
 class QWidget;
@@ -50,13 +51,20 @@ public:
     bool setText(const QString& text) override;
 };
 
-// Desktops have no sleep timer to block: the state is only noted in the log.
+class ScreenSaverInhibitor;
+
+// The display kept awake while telemetry flows: on Linux the session bus's screen saver is
+// inhibited, on Windows the thread's execution state asks for the display; elsewhere the
+// state is only noted in the log.
 class DesktopDeviceIdle final : public DeviceIdle {
 public:
+    DesktopDeviceIdle();
+    ~DesktopDeviceIdle() override;
     void setIdleTimerEnabled(bool enabled) override;
 
 private:
     int state_ = -1;
+    std::unique_ptr<ScreenSaverInhibitor> inhibitor_; // Linux, made at the first block
 };
 
 // The stage's window: full screen or normal (the stage frame is recomputed at once), the

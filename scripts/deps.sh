@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
       libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-dseg
-      fonts-comfortaa)
+      fonts-comfortaa libqt6dbus6 dbus-daemon)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

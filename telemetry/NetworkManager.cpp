@@ -23,8 +23,15 @@ QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("f
 
 // Any JSON value, scalars and null included. QJsonDocument takes only an object or an
 // array at the top, so the text is read as the one element of an array.
-std::optional<QJsonValue> decodeJson(const QByteArray& text)
+std::optional<QJsonValue> decodeJson(const QByteArray& datagram)
 {
+    // Some senders put a byte-order mark before the text or NUL padding after it.
+    QByteArrayView text(datagram);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    while (!text.isEmpty() && (text.back() == '\0' || text.back() == ' ' || text.back() == '\t'
+                               || text.back() == '\n' || text.back() == '\r'))
+        text.chop(1);
     QByteArray wrapped;
     wrapped.reserve(text.size() + 2);
     wrapped.append('[').append(text).append(']');
@@ -283,8 +290,8 @@ void NetworkManager::clientReceive()
             } else if (auto value = decodeJson(datagram.data())) {
                 dispatch(std::move(*value));
             } else {
-                // Any host can send here, so the text is shortened and escaped.
-                plat::log(plat::printable(datagram.data()));
+                // Any host can send here, so the text is shortened, escaped and rate-limited.
+                undecodableLog_.log(plat::printable(datagram.data()), clock_.nowMs());
             }
         }
     }

@@ -9,6 +9,7 @@
 // stopDiscover/startDiscover, flushReceiveBuffer or removeListener.
 #include "platform/core/Services.h"
 #include "platform/core/Time.h"
+#include "telemetry/RateLimitedLog.h"
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -129,6 +130,8 @@ private:
     quint64 startCount_ = 0;
     int dispatchDepth_ = 0;
     std::vector<std::unique_ptr<QUdpSocket>> retired_; // closed during a dispatch
+
+    RateLimitedLog undecodableLog_;
 
     ListenerId nextListener_ = 1;
     std::map<ListenerId, std::shared_ptr<Listener>> listeners_;

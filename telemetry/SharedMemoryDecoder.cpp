@@ -169,9 +169,9 @@ std::optional<InitMessage> readInit(const QJsonObject& message, const Units& uni
     m.pbLap = r.items<4>(r.array(L("pbLap")), L("pbLap"));
     m.wrLap = r.items<4>(r.array(L("wrLap")), L("wrLap"));
 
-    m.numPlayers = std::min(r.number(L("numCars")), double(MAX_PLAYERS));
+    m.numPlayers = carCount(r.number(L("numCars")));
     const QJsonArray names = r.array(L("names"));
-    const int count = m.numPlayers >= 1 ? int(m.numPlayers) : 0; // 1..64 after the cap
+    const int count = int(m.numPlayers);
     m.names.reserve(count);
     for (int i = 1; i <= count; ++i)
         m.names.push_back(textItem(names, i));
@@ -270,11 +270,11 @@ std::optional<UpdateMessage> readUpdate(const QJsonObject& message, const Units&
 
     m.carID = r.number(L("carID"));
 
-    const double numCars = std::min(r.number(L("numCars")), double(MAX_PLAYERS));
+    const double numCars = carCount(r.number(L("numCars")));
     const QJsonArray x = r.array(L("x"));
     const QJsonArray z = r.array(L("z"));
     const QJsonArray rp = r.array(L("rp"));
-    const int n = numCars >= 1 ? int(numCars) : 0; // 1..64 after the cap
+    const int n = int(numCars);
     for (int i = n; i >= 1 && r.ok(); --i) {
         if (!json::isPresent(x.at(i - 1)))
             continue; // no item for this car: skipped
@@ -321,7 +321,13 @@ void applyInit(const InitMessage& m, TelemetryRecord& t, double& lastTrackLen)
         t.cars[i].name = m.names[size_t(i - 1)];
 }
 
-void applyUpdate(const UpdateMessage& m, TelemetryRecord& t)
+double carCount(double numCars)
+{
+    // A position "2 / 2.5" must never be shown; the reader already refused non-finite values.
+    return std::clamp(std::floor(numCars), 0.0, double(MAX_PLAYERS));
+}
+
+void applyUpdate(const UpdateMessage& m, TelemetryRecord& t, ChangeLogs& logs, qint64 nowMs)
 {
     t.pitStatus = m.pitStatus;
     t.timeLeft = m.timeLeft;
@@ -364,12 +370,12 @@ void applyUpdate(const UpdateMessage& m, TelemetryRecord& t)
     t.speed = m.speed;
     if (m.revLimit != t.maxRPM && m.revLimit > 0) {
         t.maxRPM = m.revLimit;
-        plat::log(QStringLiteral("Vehicle Max RPM = %1").arg(m.revLimit));
+        logs.maxRpm.log(QStringLiteral("Vehicle Max RPM = ") + QString::fromLatin1(json::numberText(m.revLimit)), nowMs);
         t.bResetGraph = true;
     }
     if (m.numGears != t.numGears && m.numGears > 0) {
         t.numGears = m.numGears;
-        plat::log(QStringLiteral("Vehicle Num Gears = %1").arg(m.numGears));
+        logs.numGears.log(QStringLiteral("Vehicle Num Gears = ") + QString::fromLatin1(json::numberText(m.numGears)), nowMs);
         t.bResetGraph = true;
     }
 
@@ -420,7 +426,7 @@ void applyUpdate(const UpdateMessage& m, TelemetryRecord& t)
     if (m.carID != t.carID && json::wholeNumberIn(m.carID, 1, MAX_PLAYERS)) {
         t.carID = m.carID;
         t.playerCarUpdated = true;
-        plat::log(QStringLiteral("Player is car id %1").arg(m.carID));
+        logs.carId.log(QStringLiteral("Player is car id ") + QString::fromLatin1(json::numberText(m.carID)), nowMs);
     }
     if (ParticipantEntry* player = t.cars.find(t.carID))
         player->lapDist = m.playerLapDist;

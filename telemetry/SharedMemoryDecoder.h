@@ -4,6 +4,7 @@
 // so a message is read and checked whole into a staging copy first (read*); only a message
 // that passed is written into the record (apply*). A malformed message changes nothing.
 #include "telemetry/ButtonMapping.h"
+#include "telemetry/RateLimitedLog.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -50,7 +51,7 @@ struct InitMessage {
     std::optional<double> trackLen; // metres, rounded half up to the millimetre
     double tempAmb = 0, tempTrk = 0;
     std::array<double, 4> sbLap{}, pbLap{}, wrLap{}; // lap, S1, S2, S3
-    double numPlayers = 0;                           // at most 64
+    double numPlayers = 0;                           // whole, 0..64
     std::vector<QByteArray> names;                   // cars 1 .. names.size()
 };
 
@@ -90,8 +91,17 @@ std::optional<UpdateMessage> readUpdate(const QJsonObject& message, const Units&
 
 // Writes a checked init message; runs track identification when the length changed.
 void applyInit(const InitMessage& message, TelemetryRecord& telemetry, double& lastTrackLen);
+// The per-change log lines of updates, each limited on its own.
+struct ChangeLogs {
+    RateLimitedLog carId, maxRpm, numGears;
+};
+
 // Writes a checked update message, all but its signal (the hub delivers that first).
-void applyUpdate(const UpdateMessage& message, TelemetryRecord& telemetry);
+// nowMs: the app clock, for the change lines' limit.
+void applyUpdate(const UpdateMessage& message, TelemetryRecord& telemetry, ChangeLogs& logs, qint64 nowMs);
+
+// A companion's car count: a whole number 0..64 (floor of a fraction).
+double carCount(double numCars);
 
 // The version warning for a companion of version netVer; none for the one spoken here.
 std::optional<QString> versionWarning(double netVer);

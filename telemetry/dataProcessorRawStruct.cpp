@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "telemetry/Constants.h"
+#include "telemetry/NameText.h"
 #include "telemetry/TelemetryRecord.h"
 
 #include <array>
@@ -154,7 +155,7 @@ DecodeResult dataProcessorRawStruct::processStruct(QByteArrayView inData, Teleme
             decodeAdditionalStrings(data, telemetry);
         result.isInit = true;
     }
-    if (applyStateChange(telemetry))
+    if (applyStateChange(telemetry, type == 0))
         result.isInit = true;
     result.bButtonsDisabled = options_.disableButtonsInMenu && lastGameState != GAME_INGAME_PLAYING
                               && lastGameState != GAME_INGAME_REPLAY;
@@ -181,7 +182,7 @@ void dataProcessorRawStruct::decodeTelemetry(const uchar* data, TelemetryRecord&
     if (carId != t.carID) {
         t.carID = carId;
         t.playerCarUpdated = true;
-        plat::log(QStringLiteral("Player is car id %1").arg(carId));
+        carIdLog_.log(QStringLiteral("Player is car id %1").arg(carId), nowMs);
     }
 
     int count = c.s8();
@@ -258,7 +259,7 @@ void dataProcessorRawStruct::decodeTelemetry(const uchar* data, TelemetryRecord&
     const int maxRpm = c.u16();
     if (maxRpm > 0 && maxRpm != t.maxRPM) {
         t.maxRPM = maxRpm;
-        plat::log(QStringLiteral("Vehicle Max RPM = %1").arg(maxRpm));
+        maxRpmLog_.log(QStringLiteral("Vehicle Max RPM = %1").arg(maxRpm), nowMs);
         t.bResetGraph = true;
     }
     const quint8 gFlags = c.u8();
@@ -267,7 +268,7 @@ void dataProcessorRawStruct::decodeTelemetry(const uchar* data, TelemetryRecord&
     const int gears = gFlags >> 4; // 15 would read -1, so it is never taken either
     if (gears > 0 && gears != 15 && gears != t.numGears) {
         t.numGears = gears;
-        plat::log(QStringLiteral("Vehicle Num Gears = %1").arg(gears));
+        numGearsLog_.log(QStringLiteral("Vehicle Num Gears = %1").arg(gears), nowMs);
         t.bResetGraph = true;
     }
     t.boostAmount = c.u8();
@@ -418,9 +419,19 @@ void dataProcessorRawStruct::assignName(QByteArray& target, const uchar* field) 
         k = 1;
     }
     const bool ascii = options_.useAsciiStrings;
-    for (; k < kNameLength && field[k] != 0; ++k)
+    bool high = false;
+    for (; k < kNameLength && field[k] != 0; ++k) {
+        high = high || field[k] > 127;
         text[n++] = (ascii && field[k] > 127) ? '.' : char(field[k]);
-    const QByteArrayView name(text, n);
+    }
+    QByteArrayView name(text, n);
+    QByteArray converted;
+    if (high && !ascii) {
+        // Some game builds send single-byte names; a field cut at its end may split the
+        // last character of a UTF-8 name.
+        converted = names::rawNameText(name, k == kNameLength);
+        name = converted;
+    }
     if (QByteArrayView(target) != name)
         target = name.toByteArray();
 }
@@ -444,15 +455,19 @@ void dataProcessorRawStruct::decodeAdditionalStrings(const uchar* data, Telemetr
         assignName(t.cars[offset + k].name, data + 4 + kNameLength * (k - 1));
 }
 
-bool dataProcessorRawStruct::applyStateChange(TelemetryRecord& t)
+bool dataProcessorRawStruct::applyStateChange(TelemetryRecord& t, bool telemetryPacket)
 {
+    // Only a state the game sent counts: leaving the front end is a telemetry packet's news.
+    const double seen = seenGameState_;
+    if (telemetryPacket)
+        seenGameState_ = t.gameState;
     const ParticipantEntry* viewed = t.cars.find(t.carID);
     const int participant = (viewed && t.carID <= CONSOLE_PARTICIPANTS_MAX) ? int(t.carID) : 1;
     const double lap = t.cars[participant].lap;
     if (t.gameState == lastGameState && t.sessionState == lastSessionState
         && t.raceState == lastRaceState && lap == lastCurrentLap && participant == lastParticipant)
         return false;
-    if (t.gameState != GAME_FRONT_END && lastGameState == GAME_FRONT_END) {
+    if (telemetryPacket && t.gameState != GAME_FRONT_END && seen == GAME_FRONT_END) {
         plat::log(QStringLiteral("dataProcessorRawStruct, resetting string data for new session."));
         for (int i = 1; i <= CONSOLE_PARTICIPANTS_MAX; ++i)
             t.cars[i].name.clear();

@@ -1,6 +1,8 @@
 #pragma once
 // Decoder of the game's own UDP packets (Direct Mode) into the telemetry record: bytes and
 // the record in, the record updated in place. It reads no clock and no settings itself.
+#include "telemetry/RateLimitedLog.h"
+
 #include <QByteArrayView>
 #include <QStringView>
 #include <QtGlobal>
@@ -49,7 +51,7 @@ private:
     void decodeAdditionalStrings(const uchar* data, TelemetryRecord& t) const;
     void assignName(QByteArray& target, const uchar* field) const;
     static SplitTrace* traceForFull(TelemetryRecord& t, int slot);
-    bool applyStateChange(TelemetryRecord& t);
+    bool applyStateChange(TelemetryRecord& t, bool telemetryPacket);
     void logDrop(const QString& line, qint64 nowMs);
 
     DecoderOptions options_;
@@ -59,6 +61,12 @@ private:
     double lastCurrentLap = -1;
     double lastParticipant = -1;
     qint64 suspendTime = 0;
+    // The game state of the last telemetry packet: strings packets carry none, so one that
+    // comes first must not count the record's default (the front end) as seen.
+    double seenGameState_ = -1;
+
+    // Lines a sender can make us write on every packet by changing a value.
+    RateLimitedLog carIdLog_, maxRpmLog_, numGearsLog_;
 
     // Drop lines are rate-limited: any host on the LAN can send garbage at line rate.
     qint64 lastDropLogMs_ = 0;

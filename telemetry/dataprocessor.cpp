@@ -297,7 +297,7 @@ void dataprocessor::processSharedMemory(const QJsonValue& message)
         // Receivers of the signal see the record as the previous message left it.
         if (const auto func = mapping_.companionSignal(update->signal, !signalFuncCallbacks_.empty()))
             signalFuncCallbacks_.notify(*func);
-        sm::applyUpdate(*update, telemetry_);
+        sm::applyUpdate(*update, telemetry_, changeLogs_, clock_.nowMs());
         fireRecord(QStringLiteral("DataUpdate"));
         return;
     }

@@ -164,6 +164,7 @@ private:
     plat::TimerId idleTimer_ = 0;
     NetworkManager::ListenerId listenerId_ = 0;
 
+    sm::ChangeLogs changeLogs_;
     // Malformed companion messages are logged at most once a second: any host can send them.
     qint64 lastMalformedLogMs_ = 0;
     bool malformedBefore_ = false;

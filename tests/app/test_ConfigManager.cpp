@@ -336,6 +336,30 @@ private slots:
         again.load();
         QCOMPARE(again.getPB(QString("Azure Circuit"), QString("Formula B")), (PersonalBestRecord{79, 20, 29, 30}));
     }
+
+    void staleTemporaryFileOfAKilledWriteIsRemovedAtStart()
+    {
+        Store s;
+        writeAll(s.file(), R"({"useBar":true})");
+        // What a write killed before its rename leaves, beside files that are not ours to remove.
+        const QString stale = s.file() + ".Qa7mZk";
+        writeAll(stale, R"({"useBar":fa)");
+        const QStringList kept{"kestrova.json", "kestrova.json.bad", "kestrova.json.bad12", "kestrova.json.old",
+                               "kestrova.json.Qa7mZk.x", "other.json.Qa7mZk"};
+        for (const QString& name : kept.mid(1))
+            writeAll(s.paths.documentsFile(name), "x");
+
+        LogCapture log;
+        s.cfg.load();
+        QVERIFY(!QFile::exists(stale));
+        QVERIFY(log.has("Removed the temporary file of an interrupted Config write: kestrova.json.Qa7mZk"));
+        QStringList left = QDir(s.paths.documentsDir()).entryList(QDir::Files);
+        left.sort();
+        QStringList want = kept;
+        want.sort();
+        QCOMPARE(left, want);
+        QVERIFY(s.cfg.getToggle("useBar"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConfigManager)

@@ -35,6 +35,10 @@ private slots:
         QTest::newRow("explicit %.3f") << OptD(83.456) << QByteArray("%.3f") << "1:23.456";
         QTest::newRow("not a seconds format") << OptD(83.456) << QByteArray("%s") << "1:23.456";
         QTest::newRow("NaN") << OptD(std::numeric_limits<double>::quiet_NaN()) << QByteArray() << "-:--.---";
+        // A hostile sender's time must not become a text of hundreds of digits.
+        QTest::newRow("hostile 1e300") << OptD(1e300) << QByteArray() << "-:--.---";
+        QTest::newRow("hostile -1e300") << OptD(-1e300) << QByteArray("%.1f") << "-:--.---";
+        QTest::newRow("longest shown") << OptD(999999) << QByteArray() << "16666:39.000";
     }
     void lapTimeText()
     {
@@ -80,6 +84,9 @@ private slots:
         QTest::newRow("1 h less 0.1 s") << OptD(3600 - 0.1) << "59:59";
         QTest::newRow("3600") << OptD(3600) << "1:00:00";
         QTest::newRow("1 h 2 min 5.5 s") << OptD(ONE_HOUR_TWO_MIN_5_5) << "1:02:05";
+        QTest::newRow("hostile timeLeft 1e300") << OptD(1e300) << "-:--";
+        QTest::newRow("1e6 is no session") << OptD(1e6) << "-:--";
+        QTest::newRow("100 h") << OptD(360000) << "100:00:00";
     }
     void sessionClockText()
     {

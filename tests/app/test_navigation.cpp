@@ -3,6 +3,8 @@
 #include "LogCapture.h"
 #include "ShellTestKit.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 namespace {
@@ -35,7 +37,10 @@ private slots:
     void touch();
     void rapidTapsAndCodesDuringFadeLeaveOnePageShown();
     void startMenuHandsOverOnceOnFirstTelemetry();
+    void resumeFlushesResetsAndChecksInOrder_data();
     void resumeFlushesResetsAndChecksInOrder();
+    void optionsStandInClosesAndTheMenuHandsOver_data();
+    void optionsStandInClosesAndTheMenuHandsOver();
     void systemEvents_data();
     void systemEvents();
 };
@@ -125,6 +130,14 @@ void TestNavigation::disabledPages_data()
     QJsonObject padded = hiding({"HidePageMap", "HidePageGraph"});
     padded.insert("MapPagePadType", "Joypad");
     QTest::newRow("map hidden with a button") << padded << QStringList{"graphPage"};
+    // A type that is not a text maps nothing in the button mapping, so the page is off.
+    for (const QJsonValue& type : {QJsonValue(7), QJsonValue(true), QJsonValue(QJsonArray{"Joypad"})}) {
+        QJsonObject odd = hiding({"HidePageTiming"});
+        odd.insert("TimingPagePadType", type);
+        odd.insert("TimingPagePadValue", 1);
+        QTest::newRow(qPrintable("timing hidden, pad type " + QString::fromUtf8(QJsonDocument(QJsonArray{type}).toJson(QJsonDocument::Compact))))
+            << odd << QStringList{"timingPage"};
+    }
     QTest::newRow("all hidden") << hiding(kAllHidden) << QStringList{};
     QTest::newRow("five hidden") << hiding(kAllHidden.mid(1))
                                  << QStringList{"racePage", "liteHudPage", "timingPage", "graphPage", "mapPage"};
@@ -342,18 +355,33 @@ void TestNavigation::startMenuHandsOverOnceOnFirstTelemetry()
     QCOMPARE(int(kit.hub().callbackOwners().size()), 5);
 }
 
+void TestNavigation::resumeFlushesResetsAndChecksInOrder_data()
+{
+    QTest::addColumn<bool>("window");
+    QTest::newRow("application suspended (phones)") << false;
+    QTest::newRow("window minimised and restored (desktops)") << true;
+}
+
 void TestNavigation::resumeFlushesResetsAndChecksInOrder()
 {
+    QFETCH(bool, window);
     ShellTestKit kit;
+    kit.input.attachView(kit.stage.view());
     kit.run();
+    auto suspend = [&](bool on) {
+        if (window)
+            kit.stage.view()->setWindowState(on ? Qt::WindowMinimized : Qt::WindowNoState);
+        else
+            kit.input.system(on ? QStringLiteral("applicationSuspend") : QStringLiteral("applicationResume"));
+    };
     // A race session seen in Direct Mode: the resume also clears the split traces.
     kit.receive(pkt::Telemetry().gameState(2).sessionState(5).raceState(2));
     QCOMPARE(kit.updateChecks, 1);
     kit.time.advance(5000);
     LogCapture logs;
-    kit.input.system(QStringLiteral("applicationSuspend"));
+    suspend(true);
     QVERIFY(logs.lines.filter(QStringLiteral("flushReceiveBuffer")).isEmpty());
-    kit.input.system(QStringLiteral("applicationResume"));
+    suspend(false);
 
     const QStringList order{QStringLiteral("dpraw:processSystemEvent - resetting splits after suspend/resume"),
                             QStringLiteral("net:flushReceiveBuffer flushed"), QStringLiteral("Resetting UDP socket"),
@@ -368,6 +396,52 @@ void TestNavigation::resumeFlushesResetsAndChecksInOrder()
         at = found;
     }
     QCOMPARE(kit.updateChecks, 2);
+}
+
+// Until the real overlay exists its stand-in must close, or the menu below never hands over.
+void TestNavigation::optionsStandInClosesAndTheMenuHandsOver_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("tap") << "tap";
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("back key") << "back";
+}
+
+void TestNavigation::optionsStandInClosesAndTheMenuHandsOver()
+{
+    QFETCH(QString, how);
+    ShellTestKit kit;
+    kit.run({{"HidePageVehicle", true}});
+    QVERIFY(kit.scenes.showOverlay(QStringLiteral("optionsPage")));
+    kit.receiveTelemetry();
+    QCOMPARE(kit.scenes.currentName(), QStringLiteral("mainmenuPage")); // no hand-over under it
+    // What the options changed while open: the vehicle page is shown again.
+    kit.config().setToggle("HidePageVehicle", false);
+    QVERIFY(kit.shell.pageDisabled.value("vehiclePage"));
+
+    LogCapture logs;
+    if (how == "tap") {
+        QVERIFY(kit.input.touch("began", QPointF(100, 100)));
+        QVERIFY(kit.input.touch("ended", QPointF(100, 100)));
+    } else {
+        QVERIFY(kit.input.key(how, "down"));
+        QVERIFY(kit.input.key(how, "up"));
+    }
+    QVERIFY(!kit.shell.pageDisabled.value("vehiclePage"));
+    kit.time.advance(99);
+    QCOMPARE(kit.scenes.overlayName(), QStringLiteral("optionsPage"));
+    kit.time.advance(1);
+    QCOMPARE(kit.scenes.overlayName(), QString());
+    QVERIFY(logs.has("Data processor using KPH")); // the hub re-read the settings
+    QVERIFY(logs.has("[mainmenuPage]:overlayEnded"));
+
+    kit.receiveTelemetry();
+    kit.settle();
+    QCOMPARE(kit.scenes.currentName(), QStringLiteral("vehiclePage"));
+    // Its key hook went with it.
+    kit.input.key("escape", "down");
+    kit.time.advance(200);
+    QCOMPARE(kit.scenes.currentName(), QStringLiteral("vehiclePage"));
 }
 
 void TestNavigation::systemEvents_data()

@@ -263,6 +263,52 @@ private slots:
         QCOMPARE(Input::systemEventFor(Qt::ApplicationState(from), Qt::ApplicationState(to)), event);
     }
 
+    // On a desktop the window's minimise is the suspend, its restore the resume; with the
+    // application suspended too, one suspend and one resume in all.
+    void minimisedWindowIsASuspend_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // "min", "restore", "max", "app-suspend", "app-active"
+        QTest::addColumn<QStringList>("heard");
+        QTest::newRow("minimise, restore") << QStringList{"min", "restore"}
+                                           << QStringList{"applicationSuspend", "applicationResume"};
+        QTest::newRow("maximise is no suspend") << QStringList{"max", "restore"} << QStringList{};
+        QTest::newRow("maximised window minimised and back")
+            << QStringList{"max", "min-max", "max"} << QStringList{"applicationSuspend", "applicationResume"};
+        QTest::newRow("minimised, then the app suspended")
+            << QStringList{"min", "app-suspend", "restore", "app-active"}
+            << QStringList{"applicationSuspend", "applicationResume"};
+        QTest::newRow("app suspended, then minimised")
+            << QStringList{"app-suspend", "min", "app-active", "restore"}
+            << QStringList{"applicationSuspend", "applicationResume"};
+    }
+    void minimisedWindowIsASuspend()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, heard);
+        QGraphicsScene scene;
+        plat::ManualTime time;
+        Input input(&scene, &time);
+        QGraphicsView view(&scene);
+        input.attachView(&view);
+        QStringList got;
+        input.addSystemListener([&](const plat::SystemEvent& e) { got << e.type; });
+        for (const QString& step : steps) {
+            if (step == "min")
+                view.setWindowState(Qt::WindowMinimized); // Qt's own state-change event
+            else if (step == "min-max")
+                view.setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
+            else if (step == "max")
+                view.setWindowState(Qt::WindowMaximized);
+            else if (step == "restore")
+                view.setWindowState(Qt::WindowNoState);
+            else if (step == "app-suspend")
+                input.applicationStateChanged(Qt::ApplicationSuspended);
+            else if (step == "app-active")
+                input.applicationStateChanged(Qt::ApplicationActive);
+        }
+        QCOMPARE(got, heard);
+    }
+
     void systemAndMouseListenersAllHearIt()
     {
         Board b;

@@ -1,6 +1,7 @@
 #pragma once
 // What must hold of the record after the Direct Mode decoder has seen any bytes at all;
 // shared by the mutation test and the fuzz target.
+#include "telemetry/NameText.h"
 #include "telemetry/TelemetryRecord.h"
 
 #include <QHash>
@@ -35,9 +36,15 @@ inline QString check(const TelemetryRecord& t)
     if (t.numPlayers > 56)
         return QStringLiteral("numPlayers %1").arg(t.numPlayers);
     for (const ParticipantEntry& e : t.cars) {
-        if (e.rp < 0 || e.rp > 64 || e.lapDist < 0 || e.lapDist > 65535 || e.name.size() > 64)
+        // A name of 64 single-byte characters is at most 192 bytes of UTF-8.
+        if (e.rp < 0 || e.rp > 64 || e.lapDist < 0 || e.lapDist > 65535 || e.name.size() > 192)
             return QStringLiteral("participant out of range");
+        if (names::validUtf8Prefix(e.name) != e.name.size())
+            return QStringLiteral("a name is not UTF-8");
     }
+    if (names::validUtf8Prefix(t.carName) != t.carName.size()
+        || (t.carClass && names::validUtf8Prefix(*t.carClass) != t.carClass->size()))
+        return QStringLiteral("the car's name or class is not UTF-8");
     QString order;
     t.raceOrder.forEach([&](int, int car) {
         if (car < 0 || car > 56)

@@ -54,6 +54,9 @@ private slots:
     void units();
     void raceOrderAndCarID();
     void signalComesFirstAndOnce();
+    void carCountIsAWholeNumberUpTo64_data();
+    void carCountIsAWholeNumberUpTo64();
+    void changeLinesAreWholeAndRateLimited();
 };
 
 void TestSharedMemoryDecoder::handshake_data()
@@ -408,6 +411,69 @@ void TestSharedMemoryDecoder::signalComesFirstAndOnce()
     QCOMPARE(rig.signalCodes, QList<double>{200});
     rig.send(withItem(updateMessage(4), "signal", 1, 1));
     QCOMPARE(rig.signalCodes, (QList<double>{200, 200}));
+}
+
+// A position "2 / 2.5" must never reach a page.
+void TestSharedMemoryDecoder::carCountIsAWholeNumberUpTo64_data()
+{
+    QTest::addColumn<QJsonValue>("numCars");
+    QTest::addColumn<double>("players");
+    QTest::newRow("2.5") << QJsonValue(2.5) << 2.0;
+    QTest::newRow("2.999 as text") << QJsonValue("2.999") << 2.0;
+    QTest::newRow("negative") << QJsonValue(-3) << 0.0;
+    QTest::newRow("0.5") << QJsonValue(0.5) << 0.0;
+    QTest::newRow("64.5") << QJsonValue(64.5) << 64.0;
+    QTest::newRow("1e300") << QJsonValue(1e300) << 64.0;
+}
+
+void TestSharedMemoryDecoder::carCountIsAWholeNumberUpTo64()
+{
+    QFETCH(QJsonValue, numCars);
+    QFETCH(double, players);
+    Rig rig;
+    rig.hub.create();
+    QJsonArray names;
+    for (int i = 1; i <= 64; ++i)
+        names.append(QStringLiteral("Car %1").arg(i));
+    rig.send(with(with(initMessage(), "numCars", numCars), "names", names));
+    const TelemetryRecord& t = rig.hub.telemetry();
+    QCOMPARE(t.numPlayers, players);
+    if (players < 64)
+        QCOMPARE(t.cars[int(players) + 1].name, QByteArray()); // beyond the count: not named
+    if (players >= 1)
+        QCOMPARE(t.cars[int(players)].name, QStringLiteral("Car %1").arg(int(players)).toUtf8());
+
+    // An update covers as many cars as the whole count.
+    rig.send(with(updateMessage(1, 64), "numCars", numCars));
+    if (players < 64)
+        QCOMPARE(t.raceOrder.contains(int(players) + 1), false);
+    if (players >= 1)
+        QCOMPARE(t.raceOrder.value(int(players)), int(players));
+}
+
+void TestSharedMemoryDecoder::changeLinesAreWholeAndRateLimited()
+{
+    Rig rig;
+    rig.hub.create();
+    LogCapture logs;
+    rig.send(withItem(updateMessage(1), "trans", 3, 12345678));
+    QCOMPARE(logs.startingWith("Vehicle Max RPM = "), QStringList{"Vehicle Max RPM = 12345678"});
+    QCOMPARE(logs.count("Player is car id 2"), 1);
+
+    // A sender flipping the values in every message, a thousand times within one second.
+    for (int n = 1; n <= 1000; ++n) {
+        QJsonObject m = withItem(updateMessage(1), "trans", 3, 9000 + n % 2);
+        m = withItem(with(m, "carID", 3 + n % 2), "trans", 1, 5 + n % 2);
+        rig.send(m);
+        rig.time.advance(n % 2); // under a second in all
+    }
+    QCOMPARE(logs.startingWith("Vehicle Max RPM = ").size(), 1);
+    QCOMPARE(logs.startingWith("Player is car id ").size(), 1);
+    QCOMPARE(logs.startingWith("Vehicle Num Gears = ").size(), 1);
+    rig.time.advance(1000);
+    rig.send(withItem(updateMessage(1), "trans", 3, 8500.5));
+    QCOMPARE(logs.startingWith("Vehicle Max RPM = ").last(), QStringLiteral("Vehicle Max RPM = 8500.5"));
+    QVERIFY(logs.lines.contains("[LOG] 1000 more like the next line left out"));
 }
 
 QTEST_GUILESS_MAIN(TestSharedMemoryDecoder)

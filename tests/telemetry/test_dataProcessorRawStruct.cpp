@@ -4,6 +4,7 @@
 #include "telemetry/PacketBuilder.h"
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -531,6 +532,79 @@ private slots:
         QCOMPARE(r.t.cars[64].name, QByteArray("Sixty-four"));
     }
 
+    // Strings that come before the first telemetry packet stay; a real leaving of the front
+    // end that the game sent still empties them.
+    void namesSentBeforeTheFirstTelemetryPacketAreKept_data()
+    {
+        QTest::addColumn<bool>("frontEndFirst");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("strings first") << false << true;
+        QTest::newRow("front end, strings, then the race") << true << false;
+    }
+    void namesSentBeforeTheFirstTelemetryPacketAreKept()
+    {
+        QFETCH(bool, frontEndFirst);
+        QFETCH(bool, kept);
+        Logs logs;
+        Rig r;
+        if (frontEndFirst)
+            r.feed(pkt::Telemetry().gameState(GAME_FRONT_END));
+        r.feed(pkt::ParticipantStrings().name(1, "Ann").name(2, "Bo"));
+        r.feed(pkt::AdditionalStrings().offset(16).name(1, "Seventeen"));
+        pkt::Telemetry race;
+        race.gameState(GAME_INGAME_PLAYING).sessionState(SESSION_RACE).raceState(RACESTATE_RACING);
+        race.numParticipants(17);
+        for (int i = 1; i <= 17; ++i)
+            race.participant(i).racePosition(i).lapDist(quint16(100 + i));
+        QVERIFY(r.feed(race).isInit);
+        QCOMPARE(logs.lines.contains("dataProcessorRawStruct, resetting string data for new session."), !kept);
+        QCOMPARE(r.t.cars[1].name, kept ? QByteArray("Ann") : QByteArray());
+        QCOMPARE(r.t.cars[17].name, kept ? QByteArray("Seventeen") : QByteArray());
+        // The kept names go on making split traces.
+        race.participant(2).lapDist(150);
+        r.feed(race);
+        const SplitTrace* bo = r.t.splits.find("Bo");
+        QCOMPARE(bo && bo->split.contains(150), kept);
+    }
+
+    // Any sender can flip these values in every packet; the log gets one line a second.
+    void changeLinesAreRateLimited_data()
+    {
+        QTest::addColumn<Build>("flip");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("car id") << Build([](pkt::Telemetry& p) {
+            p.viewedParticipantIndex(qint8(p.byteAt(4) == 3 ? 4 : 3));
+        }) << "Player is car id";
+        QTest::newRow("max rpm") << Build([](pkt::Telemetry& p) {
+            p.maxRPM(p.byteAt(126) == 0x28 ? 9001 : 9000);
+        }) << "Vehicle Max RPM = ";
+        QTest::newRow("gear count") << Build([](pkt::Telemetry& p) {
+            p.numGears(p.byteAt(128) >> 4 == 5 ? 6 : 5);
+        }) << "Vehicle Num Gears = ";
+    }
+    void changeLinesAreRateLimited()
+    {
+        QFETCH(Build, flip);
+        QFETCH(QString, line);
+        Logs logs;
+        Rig r;
+        pkt::Telemetry p;
+        for (int n = 0; n < 1000; ++n) { // a thousand changes within one second
+            flip(p);
+            r.now = 1000 + n;
+            r.feed(p);
+        }
+        auto count = [&] {
+            return std::count_if(logs.lines.begin(), logs.lines.end(), [&](const QString& l) { return l.startsWith(line); });
+        };
+        QCOMPARE(count(), 1);
+        flip(p);
+        r.now = 2000;
+        r.feed(p);
+        QCOMPARE(count(), 2);
+        QVERIFY(logs.lines.contains("[LOG] 999 more like the next line left out"));
+    }
+
     void buttonRule_data()
     {
         QTest::addColumn<bool>("toggle");
@@ -579,6 +653,20 @@ private slots:
                                             << QByteArray("a\x01\x7f" "b");
         QTest::newRow("zero then 63 bytes") << QByteArray(1, '\0') + QByteArray(63, 'z') << 2 << false
                                            << "?" + QByteArray(63, 'z');
+        // Single-byte names of some game builds: read as Windows-1252, stored as UTF-8.
+        QTest::newRow("Latin-1, raw") << QByteArray("J\xF6rg Ren\xE9") << 1 << false
+                                      << QByteArray("J\xC3\xB6rg Ren\xC3\xA9");
+        QTest::newRow("Windows-1252 only bytes, raw") << QByteArray("\x80 \x8A\x9F") << 1 << false
+                                                      << QByteArray("\xE2\x82\xAC \xC5\xA0\xC5\xB8");
+        QTest::newRow("Latin-1, ascii") << QByteArray("J\xF6rg") << 1 << true << QByteArray("J.rg");
+        QTest::newRow("overlong UTF-8 is no UTF-8") << QByteArray("\xC0\xAF") << 1 << false
+                                                    << QByteArray("\xC3\x80\xC2\xAF");
+        QTest::newRow("UTF-8 with a Latin-1 byte") << QByteArray("\xC3\xA9\xE9") << 1 << false
+                                                   << QByteArray("\xC3\x83\xC2\xA9\xC3\xA9");
+        QTest::newRow("UTF-8 cut at the field's end") << QByteArray(62, 'a') + "\xE2\x82" << 1 << false
+                                                      << QByteArray(62, 'a');
+        QTest::newRow("four-byte UTF-8 kept") << QByteArray("\xF0\x9F\x8F\x81") << 1 << false
+                                              << QByteArray("\xF0\x9F\x8F\x81");
     }
     void names()
     {

@@ -302,6 +302,11 @@ private slots:
         QTest::newRow("number") << QByteArray(" 42\n") << QJsonValue(42);
         QTest::newRow("text") << QByteArray(R"("x")") << QJsonValue(QStringLiteral("x"));
         QTest::newRow("null") << QByteArray("null") << QJsonValue(QJsonValue::Null);
+        // Framing some senders add: the same message as without it.
+        const QJsonValue update(QJsonObject{{"net", QJsonArray{"update", 7}}});
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"net\":[\"update\",7]}") << update;
+        QTest::newRow("trailing NULs") << QByteArray("{\"net\":[\"update\",7]}") + QByteArray(3, '\0') << update;
+        QTest::newRow("mark, CR LF, NUL") << QByteArray("\xEF\xBB\xBF{\"net\":[\"update\",7]} \r\n\0", 27) << update;
     }
     void jsonModeDecodesEveryJsonValue()
     {
@@ -325,6 +330,8 @@ private slots:
         QTest::newRow("two objects") << QByteArray("{}{}");
         QTest::newRow("breaks out of a wrapper") << QByteArray("1],[2");
         QTest::newRow("long with control bytes") << (QByteArray("{\x01\n\x1b[2J") + QByteArray(60000, 'a'));
+        QTest::newRow("NUL inside") << QByteArray("{\"net\":\0[]}", 11);
+        QTest::newRow("two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF{}");
     }
     // Any host may send here: the text is logged shortened and escaped, and the poll counts as
     // handled (next poll 1 ms later, no wake-up after it).
@@ -348,6 +355,24 @@ private slots:
         QVERIFY(rx.take().isEmpty());
         rig.time.advance(1); // t 21: the empty poll after it
         QCOMPARE(rx.take(), QList<QByteArray>{"WAKEUP"});
+    }
+
+    // One hostile sender must not write a line per datagram.
+    void undecodableDatagramLinesAreRateLimited()
+    {
+        LogCapture logs;
+        Rig rig;
+        QVERIFY(rig.start(false));
+        for (int n = 0; n < 50; ++n) {
+            rig.send("garbage " + QByteArray::number(n));
+            rig.time.advance(1);
+        }
+        QCOMPARE(logs.startingWith("garbage").size(), 1);
+        rig.time.advance(1000);
+        rig.send("garbage again");
+        rig.time.advance(25); // the next poll after the idle ones
+        QCOMPARE(logs.startingWith("garbage"), (QStringList{"garbage 0", "garbage again"}));
+        QVERIFY(logs.lines.contains("[LOG] 49 more like the next line left out"));
     }
 
     void compatibilityModeWakesAfterEveryIdlePollOnly()
