@@ -287,8 +287,8 @@ private slots:
         QFETCH(QStringList, heard);
         QGraphicsScene scene;
         plat::ManualTime time;
+        QGraphicsView view(&scene); // outlives the input, as the stage's view does
         Input input(&scene, &time);
-        QGraphicsView view(&scene);
         input.attachView(&view);
         QStringList got;
         input.addSystemListener([&](const plat::SystemEvent& e) { got << e.type; });
