@@ -16,6 +16,8 @@
 #include "platform/Assets.h"
 #include "timing/GraphPainters.h"
 #include "timing/graphPage.h"
+#include "timing/MapPainters.h"
+#include "timing/mapPage.h"
 #include "platform/Input.h"
 #include "platform/Listeners.h"
 #include "platform/NativeServices.h"
@@ -48,6 +50,7 @@ void registerScenes(plat::SceneManager& scenes, Shell& shell)
     scenes.registerScene(QString::fromLatin1(mainmenuPage::NAME), [&shell] { return std::make_unique<mainmenuPage>(shell); });
     scenes.registerScene(QString::fromLatin1(vehiclePage::SCENE_NAME), [&shell] { return std::make_unique<vehiclePage>(shell); });
     scenes.registerScene(QString::fromLatin1(graphPage::SCENE_NAME), [&shell] { return std::make_unique<graphPage>(shell); });
+    scenes.registerScene(QString::fromLatin1(mapPage::SCENE_NAME), [&shell] { return std::make_unique<mapPage>(shell); });
 }
 
 testPageHooks developerHooks(Shell& shell)
@@ -109,6 +112,7 @@ int main(int argc, char** argv)
     registerMenuPainters(assets);
     registerVehiclePagePainters(assets);
     registerGraphPagePainters(assets);
+    registerMapPagePainters(assets);
     registerDashboardPainters(assets);
     plat::Stage stage(time);
     plat::Input input(stage.scene(), &time);
