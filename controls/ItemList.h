@@ -47,6 +47,33 @@ public:
         items_.push_back(std::move(item));
     }
 
+    // The item under a touch phase's point, or null.
+    std::shared_ptr<Item> under(const plat::TouchEvent& e) const
+    {
+        for (const auto& item : items_)
+            if (item->bg && isOn(item->bg, e))
+                return item;
+        return nullptr;
+    }
+
+    // A phase of a touch that began on `pressed`, which holds it: "began" shows the press, the
+    // end takes it away. True for the release to act on (its touch began while the control was
+    // as it is now), with *chosen the item under the finger then (null: off the items).
+    bool released(plat::Input& input, HeldTouches& held, const std::shared_ptr<Item>& pressed,
+                  const plat::TouchEvent& e, std::shared_ptr<Item>* chosen) const
+    {
+        const bool act = held.ends(input, e);
+        if (pressed->bg) {
+            if (isBegan(e))
+                pressed->bg->setFillColor(pressFill());
+            else if (isEnded(e) || isCancelled(e))
+                pressed->bg->setFillColor(normalFill());
+        }
+        if (act)
+            *chosen = under(e);
+        return act;
+    }
+
     // Deletes every item's display objects and forgets the items.
     void removeAll()
     {
@@ -60,18 +87,6 @@ public:
 private:
     std::vector<std::shared_ptr<Item>> items_;
 };
-
-// Shows a press on an item's background; true for the release that chooses the item.
-inline bool isItemChosen(plat::Rect& bg, const plat::TouchEvent& e)
-{
-    if (isBegan(e)) {
-        bg.setFillColor(pressFill());
-    } else if (isEnded(e)) {
-        bg.setFillColor(normalFill());
-        return true;
-    }
-    return false;
-}
 
 // Runs a copy of the control's selection callback, which may delete the control (and so the
 // callback itself); false when the control is gone afterwards.

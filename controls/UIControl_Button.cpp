@@ -98,7 +98,8 @@ bool UIControl_Button::onTouch(const plat::TouchEvent& e)
     } else if (widgets::isEnded(e) || widgets::isCancelled(e)) {
         bg_->setFillColor(widgets::normalFill());
         input.setFocus(nullptr, e.id);
-        if (widgets::isEnded(e) && contains(e.x, e.y)) {
+        // Not once the button is hidden: another finger's release may have closed its screen.
+        if (widgets::isEnded(e) && bg_->isVisible() && contains(e.x, e.y)) {
             // The callback may delete this button (and its listener with it): run a copy and
             // touch nothing of the button afterwards.
             const ClickCallback onClick = onClick_;

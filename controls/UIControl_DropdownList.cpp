@@ -118,6 +118,7 @@ void UIControl_DropdownList::openList()
         boxText_->setAlpha(0.5);
     shell_.input->setTouchListener(catcher_, [this](const plat::TouchEvent& e) { return onCatcherTouch(e); });
     open_ = true;
+    held_.stateChanged();
     plat::log(QStringLiteral("Show dropdown menu"));
 }
 
@@ -130,12 +131,13 @@ void UIControl_DropdownList::closeList()
         boxText_->setAlpha(1);
     shell_.input->setTouchListener(catcher_, {});
     open_ = false;
+    held_.stateChanged();
     plat::log(QStringLiteral("Hide dropdown menu"));
 }
 
 bool UIControl_DropdownList::onBoxTouch(const plat::TouchEvent& e)
 {
-    if (widgets::isEnded(e) && !destroyed_) {
+    if (held_.ends(*shell_.input, e) && widgets::isOn(box_, e) && !destroyed_) {
         if (open_)
             closeList();
         else
@@ -146,13 +148,18 @@ bool UIControl_DropdownList::onBoxTouch(const plat::TouchEvent& e)
 
 bool UIControl_DropdownList::onItemTouch(const std::shared_ptr<Item>& item, const plat::TouchEvent& e)
 {
-    if (destroyed_ || !item->bg || !widgets::isItemChosen(*item->bg, e))
+    std::shared_ptr<Item> chosen;
+    if (destroyed_ || !items_.released(*shell_.input, held_, item, e, &chosen) || !open_)
         return true;
-    selected_ = item;
-    showInBox(*item);
+    if (!chosen) { // let go off the items
+        closeList();
+        return true;
+    }
+    selected_ = chosen;
+    showInBox(*chosen);
     if (callback_) {
         // The callback may delete the list: run a copy and check before closing.
-        if (!widgets::runSelectionCallback(this, callback_, item->tag, param1_, param2_))
+        if (!widgets::runSelectionCallback(this, callback_, chosen->tag, param1_, param2_))
             return true;
     }
     if (open_)
@@ -162,7 +169,7 @@ bool UIControl_DropdownList::onItemTouch(const std::shared_ptr<Item>& item, cons
 
 bool UIControl_DropdownList::onCatcherTouch(const plat::TouchEvent& e)
 {
-    if (widgets::isEnded(e) && open_)
+    if (held_.ends(*shell_.input, e) && open_)
         closeList();
     return true;
 }

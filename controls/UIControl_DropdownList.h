@@ -96,4 +96,5 @@ private:
     std::shared_ptr<Item> selected_;
     bool open_ = false;
     bool destroyed_ = false;
+    widgets::HeldTouches held_;
 };

@@ -56,14 +56,17 @@ UIControl_GetString::UIControl_GetString(Shell& shell, plat::Group* parentLayer)
     cross_ = new plat::Image(*shell.assets, QStringLiteral("cross.png"), 48, 48, this);
     cross_->setPosition(240, WINDOW_Y + 80);
 
-    input.setTouchListener(dimmer_, [](const plat::TouchEvent&) { return true; });
+    input.setTouchListener(dimmer_, [this](const plat::TouchEvent& e) {
+        held_.ends(*shell_.input, e);
+        return true;
+    });
     input.setTouchListener(tick_, [this](const plat::TouchEvent& e) {
-        if (widgets::isEnded(e))
+        if (held_.ends(*shell_.input, e) && widgets::isOn(tick_, e))
             close(true);
         return true;
     });
     input.setTouchListener(cross_, [this](const plat::TouchEvent& e) {
-        if (widgets::isEnded(e))
+        if (held_.ends(*shell_.input, e) && widgets::isOn(cross_, e))
             close(false);
         return true;
     });
@@ -98,6 +101,7 @@ void UIControl_GetString::getString(ResultCallback callback, const QString& head
     plat::log(QStringLiteral("prompting for string entry"));
     callback_ = std::move(callback);
     setVisible(true);
+    held_.stateChanged();
     header_->setText(headerText);
     subHeader_->setText(subHeaderText.value_or(QString()));
     if (field_) {
@@ -133,6 +137,7 @@ void UIControl_GetString::close(bool bOk)
     if (field_)
         field_->setVisible(false);
     setVisible(false);
+    held_.stateChanged();
     const ResultCallback done = std::move(callback_);
     callback_ = {};
     done(bOk, text); // may delete this dialog

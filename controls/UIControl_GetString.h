@@ -2,6 +2,7 @@
 // Text entry dialog: a modal prompt over a dimmed screen asking for one line of text, with a
 // header, a sub-header, a default value, a tick to accept and a cross to cancel. The entry
 // field is a native text field (none on "WinPhone", where the prompt is not offered).
+#include "controls/WidgetCommon.h"
 #include "platform/Display.h"
 
 #include <QPointer>
@@ -63,4 +64,5 @@ private:
     std::unique_ptr<plat::TextField> field_;
     bool inFieldInput_ = false;
     bool destroyed_ = false;
+    widgets::HeldTouches held_;
 };

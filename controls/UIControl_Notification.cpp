@@ -47,9 +47,12 @@ UIControl_Notification::UIControl_Notification(Shell& shell, plat::Group* parent
     tick_->setPosition(260, 80);
 
     // Nothing below can be touched while a notice shows; only the tick closes it.
-    input.setTouchListener(dimmer_, [](const plat::TouchEvent&) { return true; });
+    input.setTouchListener(dimmer_, [this](const plat::TouchEvent& e) {
+        held_.ends(*shell_.input, e);
+        return true;
+    });
     input.setTouchListener(tick_, [this](const plat::TouchEvent& e) {
-        if (widgets::isEnded(e))
+        if (held_.ends(*shell_.input, e) && widgets::isOn(tick_, e))
             acknowledge();
         return true;
     });
@@ -92,6 +95,7 @@ void UIControl_Notification::present()
     }
     window_->setHeight(windowHeight);
     setVisible(true);
+    held_.stateChanged();
 }
 
 void UIControl_Notification::acknowledge()
@@ -101,6 +105,7 @@ void UIControl_Notification::acknowledge()
     settings_.setToggle(messages_.front().id, true);
     messages_.pop_front();
     setVisible(false);
+    held_.stateChanged();
     present();
 }
 

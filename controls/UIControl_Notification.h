@@ -3,6 +3,7 @@
 // picture and a tick to acknowledge. Once acknowledged, a notice's id is stored as a settings
 // toggle set to true and the notice is never shown again, in this run or a later one.
 // Notices offered while one is showing wait in a queue and come up one after the other.
+#include "controls/WidgetCommon.h"
 #include "platform/Display.h"
 
 #include <QPointer>
@@ -67,4 +68,5 @@ private:
     QPointer<plat::Text> body_;
     QPointer<plat::Image> picture_;
     QPointer<plat::Image> tick_;
+    widgets::HeldTouches held_;
 };

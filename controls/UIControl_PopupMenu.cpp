@@ -81,6 +81,7 @@ void UIControl_PopupMenu::showPopup(double x, double y)
     toFront();
     setVisible(true);
     shell_.input->setTouchListener(catcher_, [this](const plat::TouchEvent& e) { return onCatcherTouch(e); });
+    held_.stateChanged();
     plat::log(QStringLiteral("Show popup menu"));
 }
 
@@ -97,6 +98,7 @@ void UIControl_PopupMenu::close()
         if (i->bg)
             i->bg->setFillColor(widgets::normalFill());
     shell_.input->setTouchListener(catcher_, {});
+    held_.stateChanged();
     plat::log(QStringLiteral("Hide popup menu"));
 }
 
@@ -118,13 +120,18 @@ QVariant UIControl_PopupMenu::getTagAtIndex(int index) const
 
 bool UIControl_PopupMenu::onItemTouch(const std::shared_ptr<Item>& item, const plat::TouchEvent& e)
 {
-    if (destroyed_ || !item->bg || !widgets::isItemChosen(*item->bg, e))
+    std::shared_ptr<Item> chosen;
+    if (destroyed_ || !items_.released(*shell_.input, held_, item, e, &chosen) || !isVisible())
         return true;
-    selected_ = item;
+    if (!chosen) { // let go off the items
+        close();
+        return true;
+    }
+    selected_ = chosen;
     if (callback_) {
         // The callback may hide, re-show, clear or delete the menu: run a copy, then close
         // whatever it did, unless the menu is gone.
-        if (!widgets::runSelectionCallback(this, callback_, item->tag, param1_, param2_))
+        if (!widgets::runSelectionCallback(this, callback_, chosen->tag, param1_, param2_))
             return true;
     }
     close();
@@ -133,7 +140,7 @@ bool UIControl_PopupMenu::onItemTouch(const std::shared_ptr<Item>& item, const p
 
 bool UIControl_PopupMenu::onCatcherTouch(const plat::TouchEvent& e)
 {
-    if (widgets::isEnded(e) && !destroyed_)
+    if (held_.ends(*shell_.input, e) && !destroyed_ && isVisible())
         close();
     return true;
 }

@@ -79,4 +79,5 @@ private:
     widgets::ItemList<Item> items_;
     std::shared_ptr<Item> selected_;
     bool destroyed_ = false;
+    widgets::HeldTouches held_;
 };

@@ -4,6 +4,7 @@
 #include "platform/Display.h"
 #include "platform/Input.h"
 
+#include <QGraphicsItem>
 #include <stdexcept>
 
 namespace widgets {
@@ -39,6 +40,27 @@ bool isBegan(const plat::TouchEvent& e) { return e.phase == QLatin1String("began
 bool isMoved(const plat::TouchEvent& e) { return e.phase == QLatin1String("moved"); }
 bool isEnded(const plat::TouchEvent& e) { return e.phase == QLatin1String("ended"); }
 bool isCancelled(const plat::TouchEvent& e) { return e.phase == QLatin1String("cancelled"); }
+
+bool isOn(const QGraphicsItem* item, const plat::TouchEvent& e)
+{
+    return item && item->isVisible() && item->contains(item->mapFromScene(QPointF(e.x, e.y)));
+}
+
+bool HeldTouches::ends(plat::Input& input, const plat::TouchEvent& e)
+{
+    if (isBegan(e)) {
+        if (e.target)
+            input.setFocus(e.target, e.id);
+        began_.insert(e.id, state_);
+        return false;
+    }
+    if (!isEnded(e) && !isCancelled(e))
+        return false;
+    const auto it = began_.constFind(e.id);
+    const bool act = isEnded(e) && it != began_.cend() && it.value() == state_;
+    began_.remove(e.id);
+    return act;
+}
 
 void deleteChildrenLastFirst(QGraphicsItem* item)
 {

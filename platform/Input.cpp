@@ -114,8 +114,11 @@ bool Input::touch(const QString& phase, QPointF pos, int id)
     if (focused && listeners_.count(focused.data())) {
         offer(focused.data());
         taken = true;
+    } else if (focus_.contains(id)) {
+        // Its holder went (or stopped listening) mid-touch: the rest of the touch is still
+        // not the page's, so a control closing under a finger never lets it become a tap.
+        taken = true;
     } else {
-        focus_.remove(id);
         // Collect first: listeners may change or delete the scene while the phase is offered.
         std::vector<QPointer<QGraphicsObject>> chain;
         bool blocked = false;

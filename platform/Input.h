@@ -8,7 +8,8 @@
 // (so a listener on a group hears touches on its children), each object once. The first
 // listener that returns true takes the phase. A listener may take the focus of a touch
 // (setFocus), after which that touch's phases go to it alone wherever the finger goes,
-// until the touch ends or the focus is released. What no object takes goes to the
+// until the touch ends or the focus is released; should the object go or stop listening
+// first, the touch's remaining phases are swallowed. What no object takes goes to the
 // runtime touch handler. Objects that are hidden, have a hidden ancestor or whose
 // effective alpha is 0 are never hit (a catcher meant to be invisible uses a small alpha).
 // A TouchBlocker (the modal overlay's) swallows every touch that reaches it.

@@ -132,6 +132,46 @@ private slots:
         QCOMPARE(b.offers, QStringList{"runtime"});
     }
 
+    // A control that closes (stops listening) or goes under a finger it holds: the rest of
+    // that touch reaches nobody, neither what lies below nor the runtime handler.
+    void focusedTouchIsSwallowedWhenItsHolderGoes_data()
+    {
+        QTest::addColumn<bool>("deleteIt");
+        QTest::newRow("holder stops listening") << false;
+        QTest::newRow("holder deleted") << true;
+    }
+    void focusedTouchIsSwallowedWhenItsHolderGoes()
+    {
+        QFETCH(bool, deleteIt);
+        Board b;
+        auto* below = new plat::Rect(200, 200, b.root);
+        below->setPos(100, 100);
+        QStringList belowSeen;
+        b.input.setTouchListener(below, [&](const TouchEvent& e) {
+            belowSeen << e.phase;
+            return true;
+        });
+        auto* holder = new plat::Rect(100, 100, b.root);
+        holder->setPos(100, 100);
+        b.input.setTouchListener(holder, [&](const TouchEvent& e) {
+            if (e.phase == QLatin1String("began"))
+                b.input.setFocus(holder, e.id);
+            return true;
+        });
+        QVERIFY(b.input.touch("began", {100, 100}, 1));
+        if (deleteIt)
+            delete holder;
+        else
+            b.input.setTouchListener(holder, {});
+        QVERIFY(b.input.touch("moved", {110, 100}, 1));
+        QVERIFY(b.input.touch("ended", {110, 100}, 1));
+        QVERIFY(belowSeen.isEmpty());
+        QVERIFY(b.offers.isEmpty());
+        // The next touch is hit-tested again.
+        QVERIFY(b.input.touch("began", {110, 100}, 1));
+        QCOMPARE(belowSeen, QStringList{"began"});
+    }
+
     void severalTouchesAtOnceKeepTheirOwnStartAndFocus()
     {
         Board b;
