@@ -9,6 +9,7 @@
 #include "controls/WidgetPainters.h"
 #include "controls/testPage.h"
 #include "pages/DashboardPainters.h"
+#include "options/optionsPage.h"
 #include "pages/MenuPainters.h"
 #include "pages/mainmenuPage.h"
 #include "pages/VehiclePainters.h"
@@ -51,6 +52,7 @@ void registerScenes(plat::SceneManager& scenes, Shell& shell)
     scenes.registerScene(QString::fromLatin1(vehiclePage::SCENE_NAME), [&shell] { return std::make_unique<vehiclePage>(shell); });
     scenes.registerScene(QString::fromLatin1(graphPage::SCENE_NAME), [&shell] { return std::make_unique<graphPage>(shell); });
     scenes.registerScene(QString::fromLatin1(mapPage::SCENE_NAME), [&shell] { return std::make_unique<mapPage>(shell); });
+    scenes.registerScene(QString::fromLatin1(optionsPage::SCENE_NAME), [&shell] { return std::make_unique<optionsPage>(shell); });
 }
 
 testPageHooks developerHooks(Shell& shell)

@@ -112,79 +112,6 @@ void StandInMainMenu::onDataCallback(const DataEvent& event)
     shell_.GOTONEXTPAGE();
 }
 
-void StandInOptions::create(const plat::SceneParams& params)
-{
-    // Below the name, over the whole stage: a tap anywhere on it closes it.
-    auto* cover = new plat::Rect(shell_.STAGE_WIDTH, shell_.STAGE_HEIGHT, view());
-    cover->setFillColor(plat::rgba(0.05, 0.05, 0.05, 0.9));
-    StandInScene::create(params);
-    if (shell_.input)
-        shell_.input->setTouchListener(view(), [this](const plat::TouchEvent& e) {
-            if (e.phase == QLatin1String("ended"))
-                close();
-            return true;
-        });
-}
-
-void StandInOptions::willShow(const plat::SceneParams& params)
-{
-    StandInScene::willShow(params);
-    shell_.resetKeyMap();
-}
-
-void StandInOptions::didShow(const plat::SceneParams& params)
-{
-    StandInScene::didShow(params);
-    shell_.SetRuntimeKeyboardCallback([this](const plat::KeyEvent& e) {
-        if (e.keyName != QLatin1String("escape") && e.keyName != QLatin1String("back"))
-            return false;
-        if (e.phase == QLatin1String("down"))
-            close();
-        return true;
-    });
-}
-
-void StandInOptions::willHide()
-{
-    StandInScene::willHide();
-    shell_.SetRuntimeKeyboardCallback({});
-}
-
-void StandInOptions::didHide()
-{
-    StandInScene::didHide();
-    cancelClose();
-    shell_.DATA->refreshConfig();
-}
-
-void StandInOptions::destroy()
-{
-    cancelClose();
-    if (shell_.input)
-        shell_.input->setTouchListener(view(), {});
-    StandInScene::destroy();
-}
-
-void StandInOptions::close()
-{
-    if (closeTimer_ || !shell_.timers)
-        return;
-    note(QStringLiteral("close"));
-    shell_.GLOBALFUNC_updateDisabledPagesFromConfig();
-    closeTimer_ = shell_.timers->after(CLOSE_DELAY_MS, [this] {
-        closeTimer_ = 0;
-        if (manager() && manager()->overlayName() == sceneName())
-            manager()->hideOverlay();
-    });
-}
-
-void StandInOptions::cancelClose()
-{
-    if (closeTimer_ && shell_.timers)
-        shell_.timers->cancel(closeTimer_);
-    closeTimer_ = 0;
-}
-
 void registerStandInScenes(plat::SceneManager& scenes, Shell& shell)
 {
     using Data = StandInScene::DataCallback;
@@ -195,5 +122,4 @@ void registerStandInScenes(plat::SceneManager& scenes, Shell& shell)
         const Data data = page == QLatin1String("liteHudPage") ? Data::WhileShown : Data::FromCreate;
         scenes.registerScene(page, [s, data] { return std::make_unique<StandInScene>(*s, data); });
     }
-    scenes.registerScene(QStringLiteral("optionsPage"), [s] { return std::make_unique<StandInOptions>(*s); });
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the start menu, the six page scenes and the options overlay until their
+// Stand-ins for the start menu and the six page scenes until their
 // real scenes exist. Each logs its phases ("[vehiclePage]:create"), shows its name and keeps
 // the data-callback habits of the real scene, so that start-up, navigation and the reload
 // run whole. The stand-in start menu creates the hub and hands over to the first page on
@@ -67,27 +67,5 @@ private:
     bool handedOver_ = false;
 };
 
-// "optionsPage": empties the key map while it is open and has the hub re-read its
-// settings when it closes. A tap on it, Escape or back close it as the overlay's tick does
-// (disabled pages recomputed, hidden 100 ms later), so the menu below can hand over.
-class StandInOptions final : public StandInScene {
-public:
-    static constexpr int CLOSE_DELAY_MS = 100;
-
-    explicit StandInOptions(Shell& shell) : StandInScene(shell) {}
-    void create(const plat::SceneParams& params) override;
-    void willShow(const plat::SceneParams& params) override;
-    void didShow(const plat::SceneParams& params) override;
-    void willHide() override;
-    void didHide() override;
-    void destroy() override;
-
-private:
-    void close();
-    void cancelClose();
-
-    plat::TimerId closeTimer_ = 0;
-};
-
-// Registers the stand-ins under "mainmenuPage", the six page names and "optionsPage".
+// Registers the stand-ins under "mainmenuPage" and the six page names.
 void registerStandInScenes(plat::SceneManager& scenes, Shell& shell);

@@ -39,8 +39,6 @@ private slots:
     void startMenuHandsOverOnceOnFirstTelemetry();
     void resumeFlushesResetsAndChecksInOrder_data();
     void resumeFlushesResetsAndChecksInOrder();
-    void optionsStandInClosesAndTheMenuHandsOver_data();
-    void optionsStandInClosesAndTheMenuHandsOver();
     void systemEvents_data();
     void systemEvents();
 };
@@ -396,52 +394,6 @@ void TestNavigation::resumeFlushesResetsAndChecksInOrder()
         at = found;
     }
     QCOMPARE(kit.updateChecks, 2);
-}
-
-// Until the real overlay exists its stand-in must close, or the menu below never hands over.
-void TestNavigation::optionsStandInClosesAndTheMenuHandsOver_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::newRow("tap") << "tap";
-    QTest::newRow("escape") << "escape";
-    QTest::newRow("back key") << "back";
-}
-
-void TestNavigation::optionsStandInClosesAndTheMenuHandsOver()
-{
-    QFETCH(QString, how);
-    ShellTestKit kit;
-    kit.run({{"HidePageVehicle", true}});
-    QVERIFY(kit.scenes.showOverlay(QStringLiteral("optionsPage")));
-    kit.receiveTelemetry();
-    QCOMPARE(kit.scenes.currentName(), QStringLiteral("mainmenuPage")); // no hand-over under it
-    // What the options changed while open: the vehicle page is shown again.
-    kit.config().setToggle("HidePageVehicle", false);
-    QVERIFY(kit.shell.pageDisabled.value("vehiclePage"));
-
-    LogCapture logs;
-    if (how == "tap") {
-        QVERIFY(kit.input.touch("began", QPointF(100, 100)));
-        QVERIFY(kit.input.touch("ended", QPointF(100, 100)));
-    } else {
-        QVERIFY(kit.input.key(how, "down"));
-        QVERIFY(kit.input.key(how, "up"));
-    }
-    QVERIFY(!kit.shell.pageDisabled.value("vehiclePage"));
-    kit.time.advance(99);
-    QCOMPARE(kit.scenes.overlayName(), QStringLiteral("optionsPage"));
-    kit.time.advance(1);
-    QCOMPARE(kit.scenes.overlayName(), QString());
-    QVERIFY(logs.has("Data processor using KPH")); // the hub re-read the settings
-    QVERIFY(logs.has("[mainmenuPage]:overlayEnded"));
-
-    kit.receiveTelemetry();
-    kit.settle();
-    QCOMPARE(kit.scenes.currentName(), QStringLiteral("vehiclePage"));
-    // Its key hook went with it.
-    kit.input.key("escape", "down");
-    kit.time.advance(200);
-    QCOMPARE(kit.scenes.currentName(), QStringLiteral("vehiclePage"));
 }
 
 void TestNavigation::systemEvents_data()
