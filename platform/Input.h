@@ -100,6 +100,7 @@ public:
     // takes it; they cannot take it (controls that classify every touch of the app).
     ListenerId addTouchObserver(std::function<void(const TouchEvent&)> fn) { return touchObservers_.add(std::move(fn)); }
     void removeTouchObserver(ListenerId id) { touchObservers_.remove(id); }
+    int touchObserverCount() const { return touchObservers_.size(); }
     // Receives every phase that no object took; its result is not used.
     void setRuntimeTouchHandler(TouchListener handler) { runtimeTouch_ = std::move(handler); }
     // Returns whether the key was consumed; an unconsumed key goes on to Qt.
