@@ -53,8 +53,9 @@ mapPage::mapPage(Shell& shell) : shell_(shell)
 
 mapPage::~mapPage()
 {
-    // The scene manager may free a scene without its destroy phase: end what points at us.
-    cancelTimers();
+    // The scene manager may free a scene without its destroy phase: end what points at us
+    // (the settings store may be gone by then, so nothing is saved here).
+    cancelTimers(false);
     removeHooks();
     if (registered_ && shell_.DATA)
         shell_.DATA->removeCallback(this);
@@ -290,9 +291,9 @@ void mapPage::cancelSlide()
     slide_ = 0;
 }
 
-void mapPage::cancelTimers()
+void mapPage::cancelTimers(bool keepZoom)
 {
-    if (zoomSavePending()) {
+    if (keepZoom && zoomSavePending()) {
         // A zoom not yet saved is kept rather than lost.
         shell_.timers->cancel(saveTimer_);
         saveZoomNow();
@@ -313,7 +314,7 @@ void mapPage::destroy()
     if (registered_ && shell_.DATA)
         shell_.DATA->removeCallback(this);
     registered_ = false;
-    cancelTimers();
+    cancelTimers(true);
     removeHooks();
     if (slider_)
         slider_->destroy();

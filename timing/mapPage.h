@@ -149,7 +149,8 @@ private:
     void saveZoomNow();
     void setView(bool track, bool orient, int frame);
     void cancelSlide();
-    void cancelTimers();
+    // keepZoom: a zoom not yet saved is stored first.
+    void cancelTimers(bool keepZoom);
     void removeHooks();
     bool disabled() const;
     double top() const { return -shell_.HALF_HEIGHT; }

@@ -64,6 +64,7 @@ private slots:
     void destroyWithFadesAndTimersPendingTouchesNoFreedMemory();
     void rendersNoMapState();
     void rendersTrackPicture();
+    void worstCaseTextsDoNotCollide();
 };
 
 void TestMapPage::startsInTheNoMapState()
@@ -900,6 +901,29 @@ void TestMapPage::rendersTrackPicture()
     QVERIFY2(player.green() > 200 && player.red() < 60, qPrintable(player.name()));
     QVERIFY(p->sessionText()->isVisible());
     QCOMPARE(p->sessionText()->text(), QStringLiteral("Lap 3 / 10"));
+    const QStringList problems = textProblems(p);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestMapPage::worstCaseTextsDoNotCollide()
+{
+    MapPageKit kit;
+    mapPage* p = kit.show();
+    kit.field(64, MapPageKit::kPicturedTrack, MapPageKit::kPicturedVar, 2000);
+    for (int i = 1; i <= 64; ++i)
+        kit.t().cars[i].name = "WWWWWWWWWWWWWWWWWWWW";
+    kit.t().trackName = "Mount Panorama Motor Racing Circuit Bathurst";
+    kit.t().trackVar = "Grand Prix Configuration Reverse";
+    kit.t().trackLen = 6213.123;
+    kit.mapsDir.addPicture(QStringLiteral("mount panorama motor racing circuit bathurst_grand prix configuration reverse.png"));
+    kit.t().sessionState = SESSION_QUALIFY;
+    kit.t().timeLeft = 86399;
+    kit.init();
+    kit.update();
+    QVERIFY(!p->noTrackMap());
+    QCOMPARE(p->sessionText()->text(), QStringLiteral("QUAL 23:59:59"));
+    QVERIFY(p->descriptionText()->width() * p->descriptionText()->xScale() <= 700.01);
+    kit.writePng(QStringLiteral("map_page_worst_case"));
     const QStringList problems = textProblems(p);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
