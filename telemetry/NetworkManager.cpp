@@ -21,9 +21,11 @@ void netLog(const QString& line) { plat::log(QStringLiteral("-=-NET-=- ") + line
 
 QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
+} // namespace
+
 // Any JSON value, scalars and null included. QJsonDocument takes only an object or an
 // array at the top, so the text is read as the one element of an array.
-std::optional<QJsonValue> decodeJson(const QByteArray& datagram)
+std::optional<QJsonValue> NetworkManager::decodeDatagram(const QByteArray& datagram)
 {
     // Some senders put a byte-order mark before the text or NUL padding after it.
     QByteArrayView text(datagram);
@@ -41,8 +43,6 @@ std::optional<QJsonValue> decodeJson(const QByteArray& datagram)
         return std::nullopt;
     return doc.array().at(0);
 }
-
-} // namespace
 
 NetworkManager::NetworkManager(const QString& eventPrefix, plat::Clock& clock,
                                plat::Timers& timers, plat::Alerts& alerts)
@@ -287,7 +287,7 @@ void NetworkManager::clientReceive()
             handled = true;
             if (bRawMode_) {
                 dispatch(datagram.data());
-            } else if (auto value = decodeJson(datagram.data())) {
+            } else if (auto value = decodeDatagram(datagram.data())) {
                 dispatch(std::move(*value));
             } else {
                 // Any host can send here, so the text is shortened, escaped and rate-limited.

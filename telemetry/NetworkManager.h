@@ -70,6 +70,9 @@ public:
     // Discards what waits on the intake socket, at most 100000 datagrams or 3000 ms.
     void flushReceiveBuffer();
     NetworkDetails myNetworkDetails() const;
+    // What JSON mode makes of a datagram: any JSON value, a leading byte-order mark and
+    // trailing NUL or white space left out; none when it is no JSON text.
+    static std::optional<QJsonValue> decodeDatagram(const QByteArray& datagram);
     // The start menu's rule: none, "0.0.0.0" and "127.0.0.1" mean no usable network.
     static bool isOfflineAddress(const std::optional<QString>& address);
 
