@@ -4,6 +4,7 @@
 #include "telemetry/PacketBuilder.h"
 
 #include <QTest>
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -113,6 +114,52 @@ bool nonePresent(const SplitMap& s, int from, int to)
 }
 
 QByteArray tooShort(const QByteArray& full) { return full.left(full.size() - 1); }
+
+// Every field of two records side by side, as "name=value" texts, the cars and the race
+// order included: a field written from the wrong offset shows by its name.
+QStringList fieldTexts(const TelemetryRecord& t)
+{
+    QStringList out;
+    auto text = [&out](const QString& where, const char* n, const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        QString value;
+        if constexpr (std::is_same_v<V, double>)
+            value = QString::number(v, 'g', 17);
+        else if constexpr (std::is_same_v<V, bool>)
+            value = v ? QStringLiteral("true") : QStringLiteral("false");
+        else if constexpr (std::is_same_v<V, QByteArray>)
+            value = QString::fromUtf8(v);
+        else if constexpr (std::is_same_v<V, std::optional<QByteArray>>)
+            value = v ? QString::fromUtf8(*v) : QStringLiteral("(none)");
+        else
+            value = !v ? QStringLiteral("(none)") : *v ? QStringLiteral("true") : QStringLiteral("false");
+        out << where + QLatin1String(n) + u'=' + value;
+    };
+    visitTelemetryFields(t, [&](const char* n, const auto& v) { text(QString(), n, v); });
+    for (int i = 1; i <= MAX_PLAYERS; ++i)
+        visitParticipantFields(t.cars[i], [&](const char* n, const auto& v) {
+            text(QStringLiteral("cars[%1].").arg(i), n, v);
+        });
+    t.raceOrder.forEach([&](int p, int c) { out << QStringLiteral("raceOrder[%1]=%2").arg(p).arg(c); });
+    out << QStringLiteral("splits=%1").arg(t.splits.size());
+    return out;
+}
+
+// The fields that differ, with both values; empty when the records match field by field.
+QStringList fieldDifferences(const TelemetryRecord& got, const TelemetryRecord& want)
+{
+    const QStringList g = fieldTexts(got), w = fieldTexts(want);
+    QStringList out;
+    for (qsizetype k = 0; k < qMax(g.size(), w.size()); ++k) {
+        const QString a = g.value(k), b = w.value(k);
+        if (a != b)
+            out << QStringLiteral("got %1, want %2").arg(a, b);
+    }
+    return out;
+}
+
+double ms(float seconds) { return std::floor(double(seconds) * 1000.0) * 0.001; }
+double pct(int byte) { return double(byte * 100 / 255); }
 
 } // namespace
 
@@ -279,6 +326,238 @@ private slots:
         QVERIFY2(got == expected || std::abs(got - expected) <= 1e-9 * std::abs(expected),
                  qPrintable(QStringLiteral("%1 = %2, expected %3").arg(field).arg(got, 0, 'g', 17)
                                 .arg(expected, 0, 'g', 17)));
+    }
+
+    // One packet with a value of its own in every field the telemetry packet carries, and
+    // every field of the record checked: a value read from a neighbour's offset shows. The
+    // second row turns every flag and lock the other way.
+    void everyTelemetryFieldFromItsOwnOffset_data()
+    {
+        QTest::addColumn<bool>("flipped");
+        QTest::newRow("flags one way") << false;
+        QTest::newRow("flags the other way") << true;
+    }
+    void everyTelemetryFieldFromItsOwnOffset()
+    {
+        QFETCH(bool, flipped);
+        const bool on = !flipped;
+        pkt::Telemetry p;
+        p.gameState(2).sessionState(5).viewedParticipantIndex(2).numParticipants(3);
+        p.throttle(200).brake(150).steering(-64).clutch(50);
+        p.raceState(2).lapInvalidated(on).boostActive(!on).numLaps(12);
+        // Times: 20 s plus steps of 1.125 s, each one different and exact in a float.
+        const auto time = [](int k) { return 20.0f + 1.125f * float(k); };
+        p.sbLapTime(time(0)).lastLap(time(1)).curTime(time(2)).deltaAhead(-time(3)).deltaBehind(time(4));
+        p.curSplit(time(5)).timeLeft(time(6)).pbLapTime(time(7)).worldLapTime(time(8));
+        p.curS1(time(9)).curS2(time(10)).curS3(time(11));
+        p.sbS1Time(time(12)).sbS2Time(time(13)).sbS3Time(time(14));
+        p.pbS1Time(time(15)).pbS2Time(time(16)).pbS3Time(time(17));
+        p.worldS1Time(time(18)).worldS2Time(time(19)).worldS3Time(time(20));
+        p.joyPad(0x1234).flag(4).flagReason(3).pitMode(2).pitSchedule(1);
+        p.oilTemp(105).oilKPA(420).waterTemp(88).waterKPA(110).fuelKPA(95);
+        p.carFlags(on ? 0xA5 : 0x5A).fuelCap(80).fuelLevel(0.5f).speed(50).rpm(7200).maxRPM(8500);
+        p.gear(4).numGears(7).boostAmount(77).crashState(0xA3).odometerKM(1234.5f).orientation(-1.25f);
+        // The bytes no field is read from hold a pattern no field expects.
+        for (const auto& [first, last] : std::initializer_list<std::pair<int, int>>{
+                 {112, 115}, {130, 130}, {136, 139}, {144, 243}, {260, 275}, {284, 315},
+                 {336, 391}, {408, 439}, {448, 451}, {460, 463}})
+            for (int b = first; b <= last; ++b)
+                p.u8(b, 0xEE);
+        p.wheelRotation(pkt::FL, on ? 0 : 3).wheelRotation(pkt::FR, on ? 10 : 0);
+        p.wheelRotation(pkt::RL, on ? 0 : 4).wheelRotation(pkt::RR, on ? 5 : 0);
+        const std::array<float, 4> rideHeight{0.05f, 0.06f, 0.07f, 0.08f};
+        for (int c = 0; c < 4; ++c) {
+            const auto corner = pkt::Corner(c);
+            p.tyreTemp(corner, quint8(80 + c)).tyreGrip(corner, quint8(200 + 10 * c));
+            p.tyreWear(corner, quint8(10 + 10 * c)).brakeDamage(corner, quint8(50 + 10 * c));
+            p.suspensionDamage(corner, quint8(90 + 10 * c)).brakeTemp(corner, qint16(400 + 10 * c));
+            p.rideHeight(corner, rideHeight[size_t(c)]).tyreKPA(corner, quint16(180 + c));
+        }
+        p.torque(410.5f).aeroDamage(130).engineDamage(140).ambientTemp(21).trackTemp(33);
+        p.trackLength(5782.521f).frontWing(5).rearWing(7).dPad(0x0B);
+        const std::array<int, 4> position{0, 2, 3, 1}; // car 3, the player's, leads
+        for (int i = 1; i <= 3; ++i)
+            p.participant(i).worldX(qint16(100 + i)).worldY(-999).worldZ(qint16(-10 * i)).lapDist(quint16(500 + 11 * i))
+                .racePosition(position[size_t(i)]).active((i != 2) == on).lapsCompleted(4 + i)
+                .lapInvalidated((i == 2) == on).currentLap(quint8(5 + i)).sector(i).sameClass((i == 1) == on)
+                .lastSectorTime(30.5f + float(i));
+
+        Rig r;
+        QVERIFY(r.feed(p).accepted);
+
+        TelemetryRecord want;
+        initTelemetry(want);
+        want.gameState = 2;
+        want.sessionState = 5;
+        want.raceState = 2;
+        want.carID = 3;
+        want.playerCarUpdated = true;
+        want.numPlayers = 3;
+        want.throttle = 78;
+        want.brake = 58;
+        want.steering = -51; // floor(-64 / 1.27)
+        want.clutch = 19;
+        want.invalid = on;
+        want.boostActive = !on;
+        want.numLaps = 12;
+        want.sbLapTime = ms(time(0));
+        want.lastLap = ms(time(1));
+        want.curTime = ms(time(2));
+        want.deltaAhead = ms(-time(3));
+        want.deltaBehind = ms(time(4));
+        want.curSplit = ms(time(5));
+        want.timeLeft = ms(time(6));
+        want.pbLapTime = ms(time(7));
+        want.worldLapTime = ms(time(8));
+        want.curS1 = ms(time(9));
+        want.curS2 = ms(time(10));
+        want.curS3 = ms(time(11));
+        want.sbS1Time = ms(time(12));
+        want.sbS2Time = ms(time(13));
+        want.sbS3Time = ms(time(14));
+        want.pbS1Time = ms(time(15));
+        want.pbS2Time = ms(time(16));
+        want.pbS3Time = ms(time(17));
+        want.worldS1Time = ms(time(18));
+        want.worldS2Time = ms(time(19));
+        want.worldS3Time = ms(time(20));
+        want.JoyPad = 0x1234;
+        want.flag = 4;
+        want.flagReason = 3;
+        want.pitStatus = 2;
+        want.pitSchedule = 1;
+        want.oilTemp = 105;
+        want.oilKPA = 420;
+        want.waterTemp = 88;
+        want.waterKPA = 110;
+        want.fuelKPA = 95;
+        // 0xA5: headlights, engine warning, handbrake, traction control; 0x5A the others.
+        want.headlights = on;
+        want.engineRunning = !on;
+        want.engineWarning = on;
+        want.pitLimiter = !on;
+        want.abs = !on;
+        want.handbrake = on;
+        want.stabilityControl = !on;
+        want.tractionControl = on;
+        want.fuelCap = 80;
+        want.fuelLevel = 40;
+        want.speed = 180;
+        want.rpm = 7200;
+        want.maxRPM = 8500;
+        want.bResetGraph = true;
+        want.gear = 4;
+        want.numGears = 7;
+        want.boostAmount = 77;
+        want.JoyPad2 = 10;
+        want.odometerKM = 1234.5;
+        want.orientation = -1.25;
+        want.FLLock = on ? 1 : 0;
+        want.FRLock = on ? 0 : 1;
+        want.RLLock = on ? 1 : 0;
+        want.RRLock = on ? 0 : 1;
+        want.flTemp = 80;
+        want.frTemp = 81;
+        want.rlTemp = 82;
+        want.rrTemp = 83;
+        want.flGrip = pct(200);
+        want.frGrip = pct(210);
+        want.rlGrip = pct(220);
+        want.rrGrip = pct(230);
+        want.flWear = pct(10);
+        want.frWear = pct(20);
+        want.rlWear = pct(30);
+        want.rrWear = pct(40);
+        want.dmgBrakeFL = pct(50);
+        want.dmgBrakeFR = pct(60);
+        want.dmgBrakeRL = pct(70);
+        want.dmgBrakeRR = pct(80);
+        want.dmgSuspensionFL = pct(90);
+        want.dmgSuspensionFR = pct(100);
+        want.dmgSuspensionRL = pct(110);
+        want.dmgSuspensionRR = pct(120);
+        want.flBrakeTemp = 400;
+        want.frBrakeTemp = 410;
+        want.rlBrakeTemp = 420;
+        want.rrBrakeTemp = 430;
+        want.flRideHeight = double(rideHeight[0]);
+        want.frRideHeight = double(rideHeight[1]);
+        want.rlRideHeight = double(rideHeight[2]);
+        want.rrRideHeight = double(rideHeight[3]);
+        want.flKPA = 180;
+        want.frKPA = 181;
+        want.rlKPA = 182;
+        want.rrKPA = 183;
+        want.torque = 410.5;
+        want.dmgAero = pct(130);
+        want.dmgEngine = pct(140);
+        want.tempAmb = 21;
+        want.tempTrk = 33;
+        want.trackLen = std::floor(double(5782.521f) * 1000 + 0.5) * 0.001;
+        want.fWing = 5;
+        want.rWing = 7;
+        want.DPad = 0x0B;
+        for (int i = 1; i <= 3; ++i) {
+            ParticipantEntry& c = want.cars[i];
+            c.x = 100 + i;
+            c.z = -10 * i;
+            c.lapDist = 500 + 11 * i;
+            c.rp = position[size_t(i)];
+            c.active = (i != 2) == on;
+            c.lapsCompleted = 4 + i;
+            c.invalid = (i == 2) == on;
+            c.lap = 5 + i;
+            c.sector = i;
+            c.sameClass = (i == 1) == on;
+            c.lastSectorTime = double(30.5f + float(i)); // as sent
+            want.raceOrder.set(position[size_t(i)], i);
+        }
+        for (int i = 4; i <= 56; ++i) { // beyond the count
+            ParticipantEntry& c = want.cars[i];
+            c.sector = 1;
+            c.lastSectorTime = -1;
+            want.raceOrder.set(i, 0);
+        }
+        want.lapProgress = 533 / want.trackLen; // the player's car, 3
+        want.lap = 8;
+        want.sector = 3;
+        want.pos = 1;
+
+        const QStringList differences = fieldDifferences(r.t, want);
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("\n"))));
+    }
+
+    // The same for the two strings packets: every name field lands on its own car, the
+    // fields the decoder skips stay unread, and nothing else of the record moves.
+    void everyNameFieldFromItsOwnOffset()
+    {
+        Rig r;
+        r.feed(pkt::Telemetry().gameState(GAME_FRONT_END).numParticipants(56)); // names read as sent
+        TelemetryRecord want = r.t;
+
+        pkt::ParticipantStrings s;
+        s.carName("Car Name").carClass("Car Class").nameField(131, "unread 1").nameField(195, "unread 2");
+        for (int i = 1; i <= 16; ++i)
+            s.name(i, "First " + QByteArray::number(i));
+        QVERIFY(r.feed(s).isInit);
+        want.carName = "Car Name";
+        want.carClass = QByteArray("Car Class");
+        for (int i = 1; i <= 16; ++i)
+            want.cars[i].name = "First " + QByteArray::number(i);
+        QStringList differences = fieldDifferences(r.t, want);
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("\n"))));
+
+        for (int offset : {16, 32, 48}) {
+            pkt::AdditionalStrings a;
+            a.offset(quint8(offset));
+            for (int k = 1; k <= 16; ++k)
+                a.name(k, "Car " + QByteArray::number(offset + k) + " of " + QByteArray::number(offset));
+            QVERIFY(r.feed(a).isInit);
+            for (int k = 1; k <= 16; ++k)
+                want.cars[offset + k].name = "Car " + QByteArray::number(offset + k) + " of " + QByteArray::number(offset);
+        }
+        differences = fieldDifferences(r.t, want);
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("\n"))));
     }
 
     void participantRecord()

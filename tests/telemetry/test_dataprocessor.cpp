@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QNetworkDatagram>
 #include <QTest>
 
 using namespace hubtest;
@@ -287,8 +288,28 @@ void TestDataprocessor::refreshConfigReadsUnitsGroupAndCompatibility()
     rig.settings.setValue("deviceGroup", 9); // no upper bound here
     rig.hub.refreshConfig();
     QCOMPARE(rig.hub.deviceGroup(), 9.0);
+
+    // The wake-ups after idle polls go while the toggle is on and stop with it.
+    QUdpSocket wakeUps;
+    QVERIFY(wakeUps.bind(QHostAddress::LocalHost, 0));
+    rig.hub.net().setWakeUpTarget(QStringLiteral("127.0.0.1"), wakeUps.localPort());
+    auto wakeUpsAfter = [&](int ms) {
+        rig.time.advance(ms);
+        for (int i = 0; i < 50 && !wakeUps.hasPendingDatagrams(); ++i)
+            QTest::qWait(2); // loopback delivery on a loaded machine
+        QList<QByteArray> got;
+        while (wakeUps.hasPendingDatagrams())
+            got << wakeUps.receiveDatagram().data();
+        return got;
+    };
+    const QList<QByteArray> sent = wakeUpsAfter(100);
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.first(), QByteArray("WAKEUP"));
     rig.settings.setToggle("UDPCompatibilityMode", false);
     rig.hub.refreshConfig();
+    QVERIFY(!rig.hub.net().udpCompatibilityMode());
+    QCOMPARE(wakeUpsAfter(100), QList<QByteArray>{});
+    QVERIFY(rig.hub.net().isPollPending()); // still listening, only silent
 }
 
 void TestDataprocessor::idleTimeline()

@@ -739,10 +739,17 @@ private slots:
 
         std::sort(delaysMs.begin(), delaysMs.end());
         const double median = delaysMs[delaysMs.size() / 2];
+        const double p95 = delaysMs[delaysMs.size() * 95 / 100];
         const double worst = delaysMs.back();
-        qInfo("send-to-dispatch delay over %d datagrams 16 ms apart: median %.2f ms, worst %.2f ms",
-              kDatagrams, median, worst);
-        QVERIFY(worst < 1000);
+        qInfo("send-to-dispatch delay over %d datagrams 16 ms apart: median %.2f ms, 95th %.2f ms, worst %.2f ms",
+              kDatagrams, median, p95, worst);
+        // A datagram waits at most for the next poll, one period of 20 ms. The margins are
+        // for a loaded machine (other builds, the sanitizer): a little for most datagrams,
+        // more for the odd one that meets a scheduling stall.
+        constexpr double kPollMs = 20;
+        QVERIFY2(median <= kPollMs + 5, qPrintable(QString::number(median)));
+        QVERIFY2(p95 <= kPollMs + 50, qPrintable(QString::number(p95)));
+        QVERIFY2(worst <= kPollMs + 500, qPrintable(QString::number(worst)));
     }
 };
 
