@@ -43,12 +43,43 @@ QImage tinted(const QImage& src, const QColor& tint)
     return img;
 }
 
+// The smallest rectangle holding every pixel that is not fully transparent (empty when none).
+QRect opaqueBounds(const QImage& img)
+{
+    if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_ARGB32)
+        return img.rect();
+    int top = img.height(), bottom = -1, left = img.width(), right = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        int first = -1, last = -1;
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x])) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        if (first < 0)
+            continue;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 QRectF around(const QPolygonF& points, qreal pad)
 {
     return points.boundingRect().adjusted(-pad, -pad, pad, pad);
 }
 
 } // namespace
+
+void allowLargeCachedGlyphs()
+{
+    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"))
+        qputenv("QT_MAX_CACHED_GLYPH_SIZE", "640");
+}
 
 // ---- Image ----
 
@@ -80,31 +111,99 @@ void Image::setFillColor(const QColor& tint)
 
 QRectF Image::boundingRect() const { return {anchorOffset(), size_}; }
 
+// The image at the variant for a display scale, its sheet part cut out, tinted.
+QImage Image::sourceImage(qreal scale) const
+{
+    const int variant = imageVariant(scale);
+    const QRectF part = sourceRect();
+    QImage src;
+    if (part.isEmpty()) {
+        src = assets_.image(name_, size_, variant);
+    } else {
+        const QSizeF natural = assets_.naturalSize(name_);
+        const QImage sheet = assets_.image(name_, natural, variant);
+        const qreal kx = sheet.width() / natural.width();
+        const qreal ky = sheet.height() / natural.height();
+        const QRect px = QRectF(part.x() * kx, part.y() * ky, part.width() * kx, part.height() * ky)
+                             .toAlignedRect()
+                             .intersected(sheet.rect());
+        src = sheet.copy(px);
+    }
+    return tinted(src, tint_);
+}
+
+bool Image::paintAtDevicePixels(QPainter* painter)
+{
+    const QTransform& t = painter->worldTransform();
+    const QPaintDevice* device = painter->device();
+    if (!device || device->devicePixelRatioF() != 1 || t.type() > QTransform::TxRotate)
+        return false;
+    // Only quarter turns and mirrors: the drawn image is then the cache's pixels moved, never
+    // resampled, so it can be blitted as it is.
+    const bool straight = qFuzzyIsNull(t.m12()) && qFuzzyIsNull(t.m21());
+    const bool quarter = qFuzzyIsNull(t.m11()) && qFuzzyIsNull(t.m22());
+    if (!straight && !quarter)
+        return false;
+    const QRectF target = t.mapRect(boundingRect());
+    const QSize px(qRound(target.width()), qRound(target.height()));
+    if (px.isEmpty())
+        return false;
+    const QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
+    if (deviceSize_ != px || deviceLinear_ != linear) {
+        const qreal sx = std::hypot(t.m11(), t.m12()), sy = std::hypot(t.m21(), t.m22());
+        QImage src = sourceImage(std::sqrt(sx * sy));
+        if (src.isNull())
+            return false;
+        // Unturned pixel size, then the quarter turn or mirror, which moves pixels exactly.
+        const QSize upright = quarter ? px.transposed() : px;
+        if (src.size() != upright)
+            src = src.scaled(upright, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QTransform turn(t.m11() > 0 ? 1 : t.m11() < 0 ? -1 : 0, t.m12() > 0 ? 1 : t.m12() < 0 ? -1 : 0,
+                              t.m21() > 0 ? 1 : t.m21() < 0 ? -1 : 0, t.m22() > 0 ? 1 : t.m22() < 0 ? -1 : 0, 0, 0);
+        QImage turned = turn.isIdentity() ? src : src.transformed(turn, Qt::FastTransformation);
+        turned = turned.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // Transparent margins cost blending but show nothing: keep the part that shows.
+        const QRect ink = opaqueBounds(turned);
+        deviceCache_ = ink == turned.rect() ? turned : turned.copy(ink);
+        deviceOffset_ = ink.topLeft();
+        deviceSize_ = px;
+        deviceLinear_ = linear;
+        cache_ = {};
+    }
+    if (deviceCache_.isNull())
+        return true; // nothing shows
+    painter->save();
+    painter->resetTransform();
+    painter->drawImage(QPoint(qRound(target.left()), qRound(target.top())) + deviceOffset_, deviceCache_);
+    painter->restore();
+    return true;
+}
+
 void Image::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     if (size_.isEmpty() || tint_.alpha() == 0)
         return;
+    if (paintAtDevicePixels(painter))
+        return;
     const int variant = imageVariant(deviceScale(painter));
-    if (cache_.isNull() || cacheScale_ != variant) {
-        const QRectF part = sourceRect();
-        QImage src;
-        if (part.isEmpty()) {
-            src = assets_.image(name_, size_, variant);
-        } else {
-            const QSizeF natural = assets_.naturalSize(name_);
-            const QImage sheet = assets_.image(name_, natural, variant);
-            const qreal kx = sheet.width() / natural.width();
-            const qreal ky = sheet.height() / natural.height();
-            const QRect px = QRectF(part.x() * kx, part.y() * ky, part.width() * kx, part.height() * ky)
-                                 .toAlignedRect()
-                                 .intersected(sheet.rect());
-            src = sheet.copy(px);
-        }
-        cache_ = tinted(src, tint_);
+    if (cacheScale_ != variant) {
+        const QImage full = sourceImage(variant).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QRect ink = opaqueBounds(full);
+        cache_ = ink == full.rect() ? full : full.copy(ink);
+        // The part of the image the kept pixels cover, as fractions of its size.
+        cachePart_ = full.isNull() || ink.isEmpty()
+            ? QRectF()
+            : QRectF(qreal(ink.x()) / full.width(), qreal(ink.y()) / full.height(), qreal(ink.width()) / full.width(),
+                     qreal(ink.height()) / full.height());
         cacheScale_ = variant;
     }
+    if (cache_.isNull() || cachePart_.isEmpty())
+        return;
+    const QRectF b = boundingRect();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(boundingRect(), cache_);
+    painter->drawImage(QRectF(b.x() + cachePart_.x() * b.width(), b.y() + cachePart_.y() * b.height(),
+                              cachePart_.width() * b.width(), cachePart_.height() * b.height()),
+                       cache_);
 }
 
 // ---- Sprite ----
@@ -531,6 +630,7 @@ void Canvas::render()
 
 void Canvas::renderImage()
 {
+    allowLargeCachedGlyphs();
     const QSize px(std::max(1, qCeil(w_ * renderScale_)), std::max(1, qCeil(h_ * renderScale_)));
     QImage img(px, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTransform>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -34,6 +35,11 @@ inline QColor rgba(qreal r, qreal g, qreal b, qreal a = 1.0)
                             float(qBound(0.0, b, 1.0)), float(qBound(0.0, a, 1.0)));
 }
 inline QColor grey(qreal level, qreal a = 1.0) { return rgba(level, level, level, a); }
+
+// Qt draws glyphs larger than 64 pixels as outlines on every paint; a dashboard's digits are
+// larger than that on a tablet, so the glyph cache is let hold them. Has effect only before
+// the first text is painted; the stage and the render helpers call it.
+void allowLargeCachedGlyphs();
 
 // Linear gradient across an object's bounds: `from` at the start edge, `to` at the far one.
 // direction (0, 1) runs top to bottom, (1, 0) left to right, (1, 1) top-left to bottom-right.
@@ -66,15 +72,34 @@ public:
 protected:
     // The part of the asset image shown, in the asset's natural units (empty = all of it).
     virtual QRectF sourceRect() const { return {}; }
-    void dropCache() { cache_ = {}; }
+    void dropCache()
+    {
+        cache_ = {};
+        cacheScale_ = 0;
+        deviceCache_ = {};
+        deviceSize_ = {};
+    }
     Assets& assets_;
 
 private:
+    QImage sourceImage(qreal scale) const;
+    // Draws a cache made at the device's pixels when the painter only moves, scales, mirrors
+    // or turns by quarters; false when it does something else.
+    bool paintAtDevicePixels(QPainter* painter);
+
     QString name_;
     QSizeF size_;
     QColor tint_ = Qt::white;
+    // At the image variant, trimmed to its visible pixels, which cover cachePart_ (fractions of
+    // the image's size).
     QImage cache_;
+    QRectF cachePart_;
     qreal cacheScale_ = 0;
+    // At the device's pixels, turned, trimmed; drawn deviceOffset_ into the device rectangle.
+    QImage deviceCache_;
+    QPoint deviceOffset_;
+    QSize deviceSize_;
+    QTransform deviceLinear_;
 };
 
 // An image sheet: frames of frameWidth x frameHeight units laid out row by row in the asset

@@ -1,5 +1,6 @@
 #include "platform/Render.h"
 
+#include "platform/Display.h"
 #include "platform/Stage.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@ namespace {
 
 void renderScene(QGraphicsScene* scene, QImage& img, const QRectF& source)
 {
+    allowLargeCachedGlyphs();
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,5 +1,6 @@
 #include "platform/Stage.h"
 
+#include "platform/Display.h"
 #include "platform/DisplayObject.h"
 
 #include <QGraphicsScene>
@@ -57,6 +58,7 @@ private:
 Stage::Stage(Timers& timers, QSize windowSize, QObject* parent)
     : QObject(parent), timers_(timers), scene_(new QGraphicsScene(this))
 {
+    allowLargeCachedGlyphs();
     // Few items, many of them moving: a spatial index costs more than it saves.
     scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
     root_ = new Group();
