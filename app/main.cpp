@@ -19,6 +19,8 @@
 #include "timing/graphPage.h"
 #include "timing/MapPainters.h"
 #include "timing/mapPage.h"
+#include "timing/LegacyTimingPainters.h"
+#include "timing/timingPageLegacy.h"
 #include "platform/Input.h"
 #include "platform/Listeners.h"
 #include "platform/NativeServices.h"
@@ -53,6 +55,8 @@ void registerScenes(plat::SceneManager& scenes, Shell& shell)
     scenes.registerScene(QString::fromLatin1(graphPage::SCENE_NAME), [&shell] { return std::make_unique<graphPage>(shell); });
     scenes.registerScene(QString::fromLatin1(mapPage::SCENE_NAME), [&shell] { return std::make_unique<mapPage>(shell); });
     scenes.registerScene(QString::fromLatin1(optionsPage::SCENE_NAME), [&shell] { return std::make_unique<optionsPage>(shell); });
+    // Gone to by name only: no start-up step or navigation loads it.
+    scenes.registerScene(QString::fromLatin1(timingPageLegacy::SCENE_NAME), [&shell] { return std::make_unique<timingPageLegacy>(shell); });
 }
 
 testPageHooks developerHooks(Shell& shell)
@@ -116,6 +120,7 @@ int main(int argc, char** argv)
     registerGraphPagePainters(assets);
     registerMapPagePainters(assets);
     registerDashboardPainters(assets);
+    registerLegacyTimingPainters(assets);
     plat::Stage stage(time);
     plat::Input input(stage.scene(), &time);
     input.attachView(stage.view());
