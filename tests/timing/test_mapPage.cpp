@@ -399,6 +399,7 @@ void TestMapPage::viewIconCycle()
     kit.config.setValue(QStringLiteral("PinchZoomScale"), 2);
     QCOMPARE(kit.show()->viewIcon()->frame(), 2);
     QCOMPARE(kit.page()->manualZoom(), 2.0);
+    QCOMPARE(kit.page()->zoomSlider()->getValue(), 200.0);
 }
 
 void TestMapPage::optionsIconOpensTheMapSettings()
