@@ -1,6 +1,7 @@
 #include "controls/AnalogDial.h"
 
 #include "app/Shell.h"
+#include "controls/CarStatusCommon.h"
 #include "controls/Font.h"
 #include "platform/Display.h"
 #include "platform/core/Services.h"
@@ -166,12 +167,17 @@ void RoundDial::setNumberColor(const QColor& c)
 
 void RoundDial::setNeedleRotation(double degrees)
 {
-    // Telemetry may carry absurd values; a non-finite angle would poison the item's geometry.
+    // Telemetry may carry absurd values; a non-finite angle would poison the item's geometry,
+    // and past a full turn the needle would read as a small value.
     if (std::isfinite(degrees))
-        needle_->setRotation(degrees);
+        needle_->setRotation(*carstatus::needleStop(degrees));
 }
 
-void RoundDial::setSpeed(double speed) { speedDigits_->setText(dialNumberText(speed)); }
+void RoundDial::setSpeed(double speed)
+{
+    if (const auto text = carstatus::boundedText(speed, kSpeedChars, kSpeedChars))
+        speedDigits_->setText(*text);
+}
 
 void RoundDial::destroy()
 {

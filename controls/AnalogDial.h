@@ -58,6 +58,8 @@ plat::Group* requireDisplayGroup(plat::Group* parentLayer);
 class RoundDial {
 public:
     static constexpr double SIZE = 512;
+    // Characters the speed digits hold.
+    static constexpr int kSpeedChars = 4;
 
     // Needs shell.assets; its texts come from newText (the shell's text factory).
     RoundDial(Shell& shell, plat::Group* group);

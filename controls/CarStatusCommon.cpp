@@ -2,6 +2,7 @@
 
 #include "telemetry/TelemetryRecord.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -25,13 +26,45 @@ QString decimalText(double v)
     return QString::number(v, 'g', 14);
 }
 
+std::optional<QString> boundedText(double v, int digits, int maxChars)
+{
+    if (!std::isfinite(v))
+        return std::nullopt;
+    if (std::abs(v) >= std::pow(10.0, digits))
+        return QStringLiteral("--");
+    QString s = decimalText(v);
+    // Fewer decimals until it fits; the whole part always does.
+    for (int d = 14; s.size() > maxChars && d >= 0; --d) {
+        s = QString::number(v, 'f', d);
+        if (s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+        }
+        if (s == QLatin1String("-0"))
+            s = QStringLiteral("0");
+    }
+    return s;
+}
+
+std::optional<double> needleStop(double rotation)
+{
+    if (std::isnan(rotation))
+        return std::nullopt;
+    return std::clamp(rotation, -360.0, 360.0);
+}
+
 QString tyrePressureText(double kPa, bool useBar)
 {
     if (!std::isfinite(kPa))
         return QStringLiteral("--");
-    if (useBar)
-        return QString::asprintf("%.2f", kPa * 0.01) + QStringLiteral(" Bar");
-    return decimalText(std::floor(kPa * 0.145037738)) + QStringLiteral(" Psi");
+    if (useBar) {
+        const double bar = kPa * 0.01;
+        return std::abs(bar) < 99.995 ? QString::asprintf("%.2f", bar) + QStringLiteral(" Bar") : QStringLiteral("--");
+    }
+    const double psi = std::floor(kPa * 0.145037738);
+    return std::abs(psi) <= 9999 ? decimalText(psi) + QStringLiteral(" Psi") : QStringLiteral("--");
 }
 
 Band band(double t, double low, double high)

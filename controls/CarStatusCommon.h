@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 #include <array>
+#include <optional>
 
 struct TelemetryRecord;
 namespace plat {
@@ -35,8 +36,20 @@ CornerValues cornerValues(const TelemetryRecord& t, Corner c);
 
 // A number as the screens show it: up to 14 significant digits, no trailing zeros (85, 89.5).
 QString decimalText(double v);
-// Tyre pressure in the user's unit: "1.80 Bar", or the whole psi, truncated ("26 Psi").
+// A telemetry number for a place that holds `digits` whole digits and `maxChars` characters:
+// its decimal text, its decimals rounded off as far as the place needs, "--" when the whole
+// part is too long (an absurd value), nothing for NaN and the infinities (the place keeps
+// what it shows).
+std::optional<QString> boundedText(double v, int digits, int maxChars);
+// A needle's rotation for the dials' end stop: one full turn either way at most (past it the
+// needle would come round and read as a small value); nothing when not a number.
+std::optional<double> needleStop(double rotation);
+// Tyre pressure in the user's unit: "1.80 Bar", or the whole psi, truncated ("26 Psi"); "--"
+// beyond 99.99 bar or 9999 psi, and for a value that is not a number.
 QString tyrePressureText(double kPa, bool useBar);
+// What a temperature's place holds: four whole digits, six characters ("1888.5", "-40").
+inline constexpr int kTemperatureDigits = 4, kTemperatureChars = 6;
+inline std::optional<QString> temperatureText(double v) { return boundedText(v, kTemperatureDigits, kTemperatureChars); }
 
 // Where a temperature lies against a band whose limits count as inside.
 enum class Band { Cold, InRange, Hot };

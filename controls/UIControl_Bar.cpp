@@ -29,8 +29,9 @@ UIControl_Bar::UIControl_Bar(Shell& shell, plat::Group* parentLayer, double x, d
 
 void UIControl_Bar::update(double wearPercent, std::optional<bool> bWarning, std::optional<bool> bCritical)
 {
+    // Not a number keeps the bar; an infinite wear is just beyond 100 or below 0.
     const double raw = std::floor(100 - wearPercent * modifier_);
-    if (!std::isfinite(raw))
+    if (std::isnan(raw))
         return;
     const int p = int(std::clamp(raw, 0.0, 100.0));
     if (lastShown_ == p)

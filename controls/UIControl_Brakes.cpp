@@ -73,9 +73,11 @@ void UIControl_Brakes::update(const TelemetryRecord& telemetry)
                 p.box->show(*left, plat::rgba(0, 0, 0), plat::rgba(1, 1, 1, 0.12));
         }
 
-        if (std::isfinite(v.brakeTemp))
-            p.temperature->setText(carstatus::decimalText(v.brakeTemp) + degreeSymbol_);
-        p.disc->setFillColor(discTint(carstatus::band(v.brakeTemp, lowBrakeTemp_, highBrakeTemp_)));
+        // Not a number: the disc keeps its tint and text.
+        if (const auto text = carstatus::temperatureText(v.brakeTemp)) {
+            p.temperature->setText(*text == QLatin1String("--") ? *text : *text + degreeSymbol_);
+            p.disc->setFillColor(discTint(carstatus::band(v.brakeTemp, lowBrakeTemp_, highBrakeTemp_)));
+        }
     }
 }
 

@@ -42,7 +42,9 @@ void UIControl_DRSKers::update(const TelemetryRecord& telemetry)
     lastShown_ = p;
     lastActive_ = active;
 
-    label_->setText(carstatus::decimalText(p) + QLatin1Char('%'));
+    // A share with many decimals does not fit the bar.
+    const QString digits = *carstatus::boundedText(p, 3, 5);
+    label_->setText(digits == QLatin1String("--") ? digits : digits + QLatin1Char('%'));
     fill_->setWidth(p / 100 * w_);
     fill_->setVisible(true);
 

@@ -1,3 +1,4 @@
+#include "controls/CarStatusCommon.h"
 #include "controls/UIControl_Gauge.h"
 
 #include "app/ConfigManager.h"
@@ -50,10 +51,12 @@ void UIControl_Gauge::update(const TelemetryRecord* telemetry)
 void UIControl_Gauge::update(const TelemetryRecord& telemetry)
 {
     const double kpa = oil_ ? telemetry.oilKPA : telemetry.waterKPA;
-    const double rotation = kpa * DEGREES_PER_KPA;
-    if (std::isfinite(rotation))
-        needle_->setRotation(rotation);
-    value_->setText(dialNumberText(oil_ ? telemetry.oilTemp : telemetry.waterTemp));
+    // Infinities too keep the needle where it is; absurd pressures stop it at a full turn.
+    if (std::isfinite(kpa))
+        if (const auto r = carstatus::needleStop(kpa * DEGREES_PER_KPA))
+            needle_->setRotation(*r);
+    if (const auto text = carstatus::temperatureText(oil_ ? telemetry.oilTemp : telemetry.waterTemp))
+        value_->setText(*text);
 }
 
 void UIControl_Gauge::updateOptions()

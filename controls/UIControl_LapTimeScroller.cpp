@@ -18,6 +18,17 @@ QColor lightRed() { return plat::rgba(1, 0.2, 0.2); }
 
 constexpr double kLapRightEdge = -46, kLapBox = 64;
 constexpr double kTimeRightEdge = 74, kTimeBox = 170;
+// What the places hold: three-digit laps, times up to 99:59.999.
+constexpr int kLapChars = 3;
+constexpr int kTimeChars = 9;
+
+QString lapText(double n) { return carstatus::boundedText(n, kLapChars, kLapChars).value_or(QStringLiteral("--")); }
+
+QString timeText(double t)
+{
+    const QString s = GLOBALFUNC_msToTimeStr(t);
+    return s.size() > kTimeChars ? QStringLiteral("--") : s;
+}
 
 } // namespace
 
@@ -75,19 +86,20 @@ void UIControl_LapTimeScroller::update(const TelemetryRecord& telemetry)
         return;
 
     // The previous lap's official time, once a positive one arrives during the new lap.
-    if (n > 1 && n != lastCorrectedLap_ && L > 0) {
+    // Times that are not numbers leave the texts as they are.
+    if (n > 1 && n != lastCorrectedLap_ && L > 0 && std::isfinite(L)) {
         lastCorrectedLap_ = n;
         const auto prev = rows_.find(n - 1);
         if (prev != rows_.end()) {
-            const QString official = GLOBALFUNC_msToTimeStr(L);
+            const QString official = timeText(L);
             prev->second.lapTimeStr->setText(official);
             curTimeStr_->setText(official);
         }
     }
 
-    if (t < 0 || !(telemetry.raceState == RACESTATE_NOT_STARTED || telemetry.raceState == RACESTATE_RACING))
+    if (!std::isfinite(t) || t < 0 || !(telemetry.raceState == RACESTATE_NOT_STARTED || telemetry.raceState == RACESTATE_RACING))
         return;
-    const QString s = GLOBALFUNC_msToTimeStr(t);
+    const QString s = timeText(t);
 
     const auto it = rows_.find(n);
     if (it == rows_.end()) {
@@ -121,14 +133,14 @@ void UIControl_LapTimeScroller::update(const TelemetryRecord& telemetry)
         r.line->setVisible(false);
         r.lapNumStr = makeText(fontNumeric_, 22, kLapBox, baseX_ + kLapRightEdge, 0, r.line);
         r.lapTimeStr = makeText(fontLapTimes_, 22, kTimeBox, baseX_ + kTimeRightEdge, 0, r.line);
-        r.lapNumStr->setText(carstatus::decimalText(n));
+        r.lapNumStr->setText(lapText(n));
         r.lapTimeStr->setText(s);
         r.lapNumStr->setFillColor(topYellow());
         r.lapTimeStr->setFillColor(topYellow());
         rows_.emplace(n, r);
 
         setTopColour(topYellow());
-        curLapStr_->setText(carstatus::decimalText(n));
+        curLapStr_->setText(lapText(n));
         curTimeStr_->setText(s);
         lapList_.push_back(n);
         if (int(lapList_.size()) > kMaxRows)

@@ -1,3 +1,4 @@
+#include "controls/CarStatusCommon.h"
 #include "controls/UIControl_Tacho.h"
 
 #include "app/ConfigManager.h"
@@ -117,7 +118,8 @@ void UIControl_Tacho::update(const TelemetryRecord& telemetry, bool bYellow, boo
     }
     dial_.setNeedleRotation(tachoNeedleRotation(scale_, telemetry.rpm));
     dial_.setSpeed(telemetry.speed);
-    gearDigits_->setText(gearText(telemetry.gear));
+    if (std::isfinite(telemetry.gear))
+        gearDigits_->setText(gearText(telemetry.gear));
 
     if (bRed) {
         yellowLed_->setFrame(YELLOW_LIT);
@@ -137,7 +139,8 @@ QString UIControl_Tacho::gearText(double gear)
         return QStringLiteral("R");
     if (gear == 0)
         return QStringLiteral("N");
-    return dialNumberText(gear);
+    // The gear box holds two digits.
+    return carstatus::boundedText(gear, 2, 2).value_or(QStringLiteral("--"));
 }
 
 void UIControl_Tacho::setLayout(const QString& layout)

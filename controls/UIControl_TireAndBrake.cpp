@@ -123,8 +123,8 @@ void UIControl_TireAndBrake::update(const TelemetryRecord& telemetry, std::optio
     suspensionBar_->update(v.suspensionDamage);
 
     if (updateTires != false) {
-        if (std::isfinite(v.tyreTemp)) {
-            tyreTemp_->setText(carstatus::decimalText(v.tyreTemp) + degreeSymbol_);
+        if (const auto text = carstatus::temperatureText(v.tyreTemp)) {
+            tyreTemp_->setText(*text == QLatin1String("--") ? *text : *text + degreeSymbol_);
             tyreTemp_->setFillColor(
                 carstatus::tyreColour(carstatus::band(v.tyreTemp, lowTireTemp_, highTireTemp_)));
         }
@@ -137,8 +137,11 @@ void UIControl_TireAndBrake::update(const TelemetryRecord& telemetry, std::optio
         }
     }
 
-    if (std::isfinite(v.brakeTemp))
-        brakeTemp_->setText(carstatus::decimalText(v.brakeTemp) + degreeSymbol_);
+    // Not a number: the brake keeps its text and tint.
+    const auto brakeText = carstatus::temperatureText(v.brakeTemp);
+    if (!brakeText)
+        return;
+    brakeTemp_->setText(*brakeText == QLatin1String("--") ? *brakeText : *brakeText + degreeSymbol_);
     QColor c = carstatus::paleGreen();
     switch (carstatus::band(v.brakeTemp, lowBrakeTemp_, highBrakeTemp_)) {
     case carstatus::Band::Hot: c = carstatus::pink(); break;

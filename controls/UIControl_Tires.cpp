@@ -107,14 +107,18 @@ void UIControl_Tires::update(const TelemetryRecord& telemetry)
         if (!std::isnan(w))
             p.overlay->setMaskOffset(0, std::clamp(w, 0.0, 100.0) * kMaskRatio);
 
+        // Not a number: the tyre keeps its colour and text.
+        const bool known = std::isfinite(v.tyreTemp);
         const carstatus::Band b = carstatus::band(v.tyreTemp, lowTireTemp_, highTireTemp_);
-        p.wheel->setFillColor(carstatus::tyreColour(b, 0.5));
-        p.overlay->setFillColor(carstatus::tyreColour(b));
+        if (known) {
+            p.wheel->setFillColor(carstatus::tyreColour(b, 0.5));
+            p.overlay->setFillColor(carstatus::tyreColour(b));
+        }
 
         if (bHideText_)
             continue;
-        if (std::isfinite(v.tyreTemp)) {
-            p.temperature->setText(carstatus::decimalText(v.tyreTemp) + degreeSymbol_);
+        if (const auto text = carstatus::temperatureText(v.tyreTemp)) {
+            p.temperature->setText(*text == QLatin1String("--") ? *text : *text + degreeSymbol_);
             p.temperature->setFillColor(carstatus::tyreColour(b));
         }
         if (std::isfinite(v.kPa))

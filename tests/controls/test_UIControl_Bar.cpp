@@ -25,6 +25,8 @@ private slots:
     void flagsOverrideThresholds();
     void sameShownValueChangesNothingEvenWithOtherFlags();
     void inputThatIsNotANumberLeavesBarUnchanged();
+    void infiniteWearFollowsTheRangeRules_data();
+    void infiniteWearFollowsTheRangeRules();
     void setBarHeightKeepsTopEdge();
     void thresholdsAndColoursCanBeChanged();
     void hideTextHidesUnlessExactlyFalse();
@@ -152,10 +154,38 @@ void TestUIControlBar::inputThatIsNotANumberLeavesBarUnchanged()
     auto* bar = new UIControl_Bar(kit.shell, kit.layer, 0, 0, 12, 32);
     bar->update(20);
     bar->update(std::numeric_limits<double>::quiet_NaN());
-    bar->update(std::numeric_limits<double>::infinity());
-    bar->update(-std::numeric_limits<double>::infinity());
     QCOMPARE(bar->shownPercent(), std::optional<int>(80));
     QCOMPARE(bar->label()->text(), QString("80%"));
+}
+
+void TestUIControlBar::infiniteWearFollowsTheRangeRules_data()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<double>("wear");
+    QTest::addColumn<double>("modifier");
+    QTest::addColumn<std::optional<int>>("shown"); // 80: unchanged from the first update
+    QTest::addColumn<double>("fillHeight");
+    QTest::newRow("worn beyond 100") << inf << 1.0 << std::optional<int>(0) << 0.0;
+    QTest::newRow("below 0") << -inf << 1.0 << std::optional<int>(100) << 32.0;
+    QTest::newRow("half-wear mode") << inf << 2.0 << std::optional<int>(0) << 0.0;
+    QTest::newRow("times a zero modifier is not a number") << inf << 0.0 << std::optional<int>(80) << 25.6;
+    QTest::newRow("absurd but finite") << 1e308 << 1.0 << std::optional<int>(0) << 0.0;
+}
+
+void TestUIControlBar::infiniteWearFollowsTheRangeRules()
+{
+    QFETCH(double, wear);
+    QFETCH(double, modifier);
+    QFETCH(std::optional<int>, shown);
+    QFETCH(double, fillHeight);
+    StatusTestKit kit;
+    auto* bar = new UIControl_Bar(kit.shell, kit.layer, 0, 0, 12, 32);
+    bar->update(20);
+    bar->setModifier(modifier);
+    bar->update(wear);
+    QCOMPARE(bar->shownPercent(), shown);
+    QCOMPARE(bar->label()->text(), QString::number(*shown) + QLatin1Char('%'));
+    QCOMPARE(bar->fill()->height(), fillHeight);
 }
 
 void TestUIControlBar::setBarHeightKeepsTopEdge()
