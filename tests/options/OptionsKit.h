@@ -1,6 +1,6 @@
 #pragma once
 // The whole shell on manual time (tests/app/ShellTestKit.h) with the real start menu,
-// vehicle page and options overlay, the other pages as stand-ins. start() runs the start-up
+// vehicle, graph and map pages and options overlay, the other pages as stand-ins. start() runs the start-up
 // with a settings file of the test's own; open() shows the overlay as a page does.
 #include "app/ShellTestKit.h"
 #include "controls/CarStatusPainters.h"
@@ -18,6 +18,11 @@
 #include "pages/mainmenuPage.h"
 #include "pages/vehiclePage.h"
 #include "platform/Render.h"
+#include "pages/DashboardPainters.h"
+#include "timing/GraphPainters.h"
+#include "timing/MapPainters.h"
+#include "timing/graphPage.h"
+#include "timing/mapPage.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -32,6 +37,9 @@ struct OptionsKit {
         registerCarStatusPainters(kit.assets);
         registerMenuPainters(kit.assets);
         registerVehiclePagePainters(kit.assets);
+        registerGraphPagePainters(kit.assets);
+        registerMapPagePainters(kit.assets);
+        registerDashboardPainters(kit.assets);
         Shell& shell = kit.shell;
         kit.scenes.registerScene(QString::fromLatin1(mainmenuPage::NAME), [&shell] {
             mainmenuPage::Options o;
@@ -40,6 +48,10 @@ struct OptionsKit {
         });
         kit.scenes.registerScene(QString::fromLatin1(vehiclePage::SCENE_NAME),
                                  [&shell] { return std::make_unique<vehiclePage>(shell); });
+        kit.scenes.registerScene(QString::fromLatin1(graphPage::SCENE_NAME),
+                                 [&shell] { return std::make_unique<graphPage>(shell); });
+        kit.scenes.registerScene(QString::fromLatin1(mapPage::SCENE_NAME),
+                                 [&shell] { return std::make_unique<mapPage>(shell); });
         kit.scenes.registerScene(QString::fromLatin1(optionsPage::SCENE_NAME),
                                  [&shell] { return std::make_unique<optionsPage>(shell); });
     }

@@ -87,6 +87,10 @@ void TestOptionsPage::openersLandOnTheirSettingsPage_data()
         auto* page = static_cast<vehiclePage*>(o.kit.scenes.scene(QStringLiteral("vehiclePage")));
         o.tap(page->element(QStringLiteral("config")));
     }) << "vehiclePage" << 1;
+    QTest::newRow("map page options icon") << Opener([](OptionsKit& o) {
+        showPage(o, 6);
+        o.tap(static_cast<mapPage*>(o.kit.scenes.scene(QStringLiteral("mapPage")))->optionsIcon());
+    }) << "mapPage" << 4;
     // Pages still being built open it as their cogs will.
     const struct {
         const char* row;
@@ -97,7 +101,6 @@ void TestOptionsPage::openersLandOnTheirSettingsPage_data()
     } pages[] = {{"race page", 2, "racePage", PAGE_CAR, 1},
                  {"lite HUD", 3, "liteHudPage", PAGE_LITEHUD, 3},
                  {"timing page", 4, "timingPage", PAGE_TIMING, 5},
-                 {"map page", 6, "mapPage", PAGE_MAP, 4},
                  {"graph page number", 5, "graphPage", PAGE_GRAPH, 1}};
     for (const auto& p : pages) {
         const int code = p.code, param = p.param;
