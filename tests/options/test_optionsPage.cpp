@@ -3,6 +3,7 @@
 // hand-edited settings file, quitting, the reload after a font change, and the pictures.
 #include "OptionsKit.h"
 #include "app/LogCapture.h"
+#include "controls/AnalogDial.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -67,6 +68,9 @@ private slots:
     void pageChangeWhileOpenDestroysTheOverlay();
     void fontChoiceReloadsOnceAfterTheOverlayIsGone();
     void fontReloadSoak();
+    void colourListWritesWhatTheDialsRead();
+    void fontListsShowEachFaceAndTheStoredChoice();
+    void missingStoredFontFallsBackToBoldSystemFont();
     void sheetsAreOursOnTheirFrameGrids();
     void settingsPagesPngs();
 };
@@ -792,6 +796,108 @@ void TestOptionsPage::fontReloadSoak()
     QCOMPARE(reloads, 6);
 }
 
+void TestOptionsPage::colourListWritesWhatTheDialsRead()
+{
+    OptionsKit o;
+    o.start();
+    o.open(PAGE_CAR);
+    o.goToPage(6);
+    auto* list = o.el<UIControl_DropdownList>(QStringLiteral("ddlTachoColor"));
+    QCOMPARE(list->count(), 8);
+    QVERIFY(!list->boxText() || list->boxText()->text().isEmpty());
+    QVERIFY(readFaceColor(&o.config()).rgba == (std::array<double, 4>{1, 1, 1, 1}));
+    const QStringList names{"White", "Yellow", "Blue", "Red", "Green", "Purple", "Turquoise", "Black"};
+    for (int i = 1; i <= 8; ++i) {
+        QCOMPARE(list->itemAt(i)->label, names[i - 1]);
+        QCOMPARE(list->itemAt(i)->itemFont, QStringLiteral("systemFontBold"));
+    }
+    QCOMPARE(list->itemAt(8)->itemColor, plat::grey(0.5));
+    QCOMPARE(list->itemAt(2)->itemColor, plat::rgba(1, 0.78, 0, 1));
+
+    LogCapture log;
+    QVERIFY(o.choose(QStringLiteral("ddlTachoColor"), 8));
+    // Through the file and back: the exact numbers, which the dials know as the black face.
+    QCOMPARE(storedFile(o).value(QStringLiteral("AnalogGaugeColor")), QJsonValue(QJsonArray{0.1, 0.1, 0.1, 1}));
+    QVERIFY(readFaceColor(&o.config()).isBlack());
+    QVERIFY(!o.overlay()->fontChanged());
+    o.closeWithTick();
+    o.open(PAGE_CAR);
+    o.goToPage(6);
+    list = o.el<UIControl_DropdownList>(QStringLiteral("ddlTachoColor"));
+    QCOMPARE(list->boxText()->text(), QStringLiteral("Black"));
+    QCOMPARE(list->boxText()->fillColor(), plat::grey(0.5));
+    QVERIFY(o.choose(QStringLiteral("ddlTachoColor"), 2));
+    QVERIFY(readFaceColor(&o.config()).rgba == (std::array<double, 4>{1, 0.78, 0, 1}));
+    o.closeWithTick();
+    o.kit.time.advance(1000);
+    QVERIFY(!log.has(QStringLiteral("Forcing all pages to be removed and reloaded with new font")));
+    // A colour of another form shows no choice; the dials read it as absent.
+    o.config().setValue(QStringLiteral("AnalogGaugeColor"), QJsonArray{1, 0.78, 0});
+    o.open(PAGE_CAR);
+    list = o.el<UIControl_DropdownList>(QStringLiteral("ddlTachoColor"));
+    QVERIFY(!list->boxText() || list->boxText()->text().isEmpty());
+}
+
+void TestOptionsPage::fontListsShowEachFaceAndTheStoredChoice()
+{
+    OptionsKit o;
+    o.start({{"FontLapTimes", "fonts/DSEG7Classic-Bold.ttf"}, {"FontGear", "systemFont"}});
+    o.open(PAGE_CAR);
+    const struct {
+        const char* list;
+        const char* sample;
+        const char* shown;
+    } lists[] = {{"ddlFontText", "Sample Text", ""},
+                 {"ddlFontNumeric", "0123456789", ""},
+                 {"ddlFontLapTimes", "01:23.456", "Font 16 - 01:23.456"},
+                 {"ddlFontGear", "1234567NR", "System Regular - 1234567NR"}};
+    const QStringList values = optionsPage::fontValues();
+    QCOMPARE(values.size(), 21);
+    QCOMPARE(optionsPage::fontDisplayNames().last(), QStringLiteral("Font 19"));
+    for (const auto& l : lists) {
+        auto* list = o.el<UIControl_DropdownList>(QString::fromLatin1(l.list));
+        QCOMPARE(list->count(), 21);
+        QCOMPARE(list->itemAt(1)->label, QStringLiteral("System Bold - ") + QLatin1String(l.sample));
+        QCOMPARE(list->itemAt(3)->label, QStringLiteral("Font 01 - ") + QLatin1String(l.sample));
+        for (int i = 1; i <= 21; ++i) {
+            QCOMPARE(list->itemAt(i)->itemFont, values[i - 1]);
+            QCOMPARE(list->itemAt(i)->tag.toMap().value(QStringLiteral("itemValue")).toString(), values[i - 1]);
+        }
+        QCOMPARE(list->boxText() ? list->boxText()->text() : QString(), QString::fromLatin1(l.shown));
+    }
+    // Each entry in its own face: every font file the build ships loads as its own family and style.
+    auto* list = o.el<UIControl_DropdownList>(QStringLiteral("ddlFontText"));
+    QSet<QString> faces;
+    for (int i = 3; i <= 21; ++i) {
+        const QFont f = list->itemAt(i)->text->qfont();
+        faces << f.family() + QLatin1Char('/') + QString::number(f.weight()) + QLatin1Char('/') + f.styleName();
+    }
+    QVERIFY2(faces.size() >= 15, qPrintable(QStringList(faces.values()).join(QStringLiteral(", "))));
+    QVERIFY(list->itemAt(18)->text->qfont().family().contains(QStringLiteral("DSEG")));
+}
+
+void TestOptionsPage::missingStoredFontFallsBackToBoldSystemFont()
+{
+    OptionsKit o;
+    LogCapture log;
+    o.start({{"FontText", "fonts/NoLongerShipped.ttf"}, {"FontNumeric", "fonts/../../../etc/hostname"}});
+    QCOMPARE(o.kit.shell.FONT_TEXT, QStringLiteral("fonts/NoLongerShipped.ttf"));
+    const QFont bold = o.kit.assets.font(QStringLiteral("systemFontBold"), 16);
+    for (const QString& name : {o.kit.shell.FONT_TEXT, o.kit.shell.FONT_NUMERIC}) {
+        const QFont f = o.kit.assets.font(name, 16);
+        QCOMPARE(f.family(), bold.family());
+        QCOMPARE(f.weight(), bold.weight());
+    }
+    o.open(PAGE_CAR);
+    auto* list = o.el<UIControl_DropdownList>(QStringLiteral("ddlFontText"));
+    QVERIFY(!list->boxText() || list->boxText()->text().isEmpty());
+    // Texts made with it show, in the bold system face.
+    auto* warning = o.el<plat::Text>(QStringLiteral("fontWarning"));
+    QVERIFY(warning && warning->width() > 100);
+    o.closeWithTick();
+    QCOMPARE(o.config().getValue(QStringLiteral("FontText"), QString()).toString(), QStringLiteral("fonts/NoLongerShipped.ttf"));
+}
+
 void TestOptionsPage::sheetsAreOursOnTheirFrameGrids()
 {
     OptionsKit o;
@@ -853,6 +959,10 @@ void TestOptionsPage::settingsPagesPngs()
     o.goToPage(6);
     o.tap(o.el<UIControl_DropdownList>(QStringLiteral("ddlFontText"))->box());
     o.writePng(QStringLiteral("options_page6_font_list"));
+    o.tapAt(o.kit.stage.centre() + QPointF(380, -220)); // closes it
+    o.tap(o.el<UIControl_DropdownList>(QStringLiteral("ddlTachoColor"))->box());
+    QVERIFY(o.el<UIControl_DropdownList>(QStringLiteral("ddlTachoColor"))->isOpen());
+    o.writePng(QStringLiteral("options_page6_colour_list"));
 
     // Windows: the window is full screen, "Exit App" sits in its bottom right corner.
     OptionsKit win(QStringLiteral("Win"));
