@@ -12,6 +12,7 @@
 #include "options/optionsPage.h"
 #include "pages/MenuPainters.h"
 #include "pages/mainmenuPage.h"
+#include "pages/racePage.h"
 #include "pages/VehiclePainters.h"
 #include "pages/vehiclePage.h"
 #include "platform/Assets.h"
@@ -52,6 +53,7 @@ void registerScenes(plat::SceneManager& scenes, Shell& shell)
     registerStandInScenes(scenes, shell);
     scenes.registerScene(QString::fromLatin1(mainmenuPage::NAME), [&shell] { return std::make_unique<mainmenuPage>(shell); });
     scenes.registerScene(QString::fromLatin1(vehiclePage::SCENE_NAME), [&shell] { return std::make_unique<vehiclePage>(shell); });
+    scenes.registerScene(QString::fromLatin1(racePage::SCENE_NAME), [&shell] { return std::make_unique<racePage>(shell); });
     scenes.registerScene(QString::fromLatin1(graphPage::SCENE_NAME), [&shell] { return std::make_unique<graphPage>(shell); });
     scenes.registerScene(QString::fromLatin1(mapPage::SCENE_NAME), [&shell] { return std::make_unique<mapPage>(shell); });
     scenes.registerScene(QString::fromLatin1(optionsPage::SCENE_NAME), [&shell] { return std::make_unique<optionsPage>(shell); });

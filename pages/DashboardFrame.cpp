@@ -205,6 +205,7 @@ void DashboardFrame::create(const plat::SceneParams&)
     cog_ = new plat::Image(*shell_.assets, QStringLiteral("cog.png"), 64, 64, layer_);
     cog_->setObjectName(QStringLiteral("config"));
     cog_->setPosition(-shell_.HALF_WIDTH + 40, shell_.HALF_HEIGHT - 40);
+    cog_->setFillColor(params_.cogTint);
     if (!params_.dataWhileShown)
         registerData();
 }

@@ -21,6 +21,7 @@
 #include "platform/Listeners.h"
 #include "platform/Scenes.h"
 
+#include <QColor>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -118,6 +119,7 @@ public:
         int optionsPage = 0;    // the options overlay's page number
         QString layoutKey;      // "RacePageLayout"
         bool dataWhileShown = false; // false: data callback from create to destroy
+        QColor cogTint = Qt::white;
     };
     static constexpr int kTickMs = 1000;
     static constexpr int kGapRefreshMs = 500;
@@ -174,6 +176,8 @@ public:
     double lastRaceState() const { return lastRaceState_; }
     double lastSessionState() const { return lastSessionState_; }
     bool disabled() const;
+    GapBlock* gapBlock() const { return gaps_.get(); }
+    ShiftStrip* shiftStrip() const { return strip_.get(); }
 
 protected:
     virtual void build() = 0;
@@ -193,9 +197,7 @@ protected:
     bool refreshGapBlock(const TelemetryRecord& t);
     // The page hands its gap texts and strip to the frame in build().
     void setGapBlock(GapBlock::Texts texts, double nameWidth, const QString& noGapText);
-    GapBlock* gapBlock() const { return gaps_.get(); }
     ShiftStrip* makeShiftStrip(const std::vector<ShiftStrip::Colour>& zones, double centreX, double y);
-    ShiftStrip* shiftStrip() const { return strip_.get(); }
     // A text made through the shell's factory, anchored at its left end, centre or right end.
     plat::Text* addText(const QString& text, const QString& font, double size, Qt::Alignment align = Qt::AlignHCenter,
                         plat::Group* parent = nullptr);

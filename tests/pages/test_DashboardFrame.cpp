@@ -26,8 +26,6 @@ public:
     plat::Text* speedUnit = nullptr;
     GapBlock::Texts gaps;
 
-    using DashboardFrame::gapBlock;
-    using DashboardFrame::shiftStrip;
 
 protected:
     void build() override
