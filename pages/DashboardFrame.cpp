@@ -391,6 +391,17 @@ QString DashboardFrame::numberText(double value)
     return QString::number(value, 'g', 14);
 }
 
+void DashboardFrame::setSqueezed(plat::Text* text, const QString& value, double maxWidth)
+{
+    if (!text || (text->text() == value && !value.isEmpty()))
+        return;
+    text->setXScale(1);
+    text->setText(value);
+    const double w = text->textWidth();
+    if (w > maxWidth && w > 0)
+        text->setXScale(maxWidth / w);
+}
+
 bool DashboardFrame::takeRaceState(const TelemetryRecord& t)
 {
     if (t.raceState == lastRaceState_ && t.sessionState == lastSessionState_)

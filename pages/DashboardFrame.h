@@ -151,6 +151,9 @@ public:
     static QString gearText(double gear);
     // A number as text in its shortest form ("90", "89.7").
     static QString numberText(double value);
+    // Sets a text and narrows it to at most maxWidth (a text is never cut); unchanged texts
+    // are not measured again.
+    static void setSqueezed(plat::Text* text, const QString& value, double maxWidth);
 
     // State, for the pages and tests.
     const Params& params() const { return params_; }

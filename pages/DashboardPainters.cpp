@@ -333,7 +333,8 @@ void paintFuelStats(QPainter& p, QSizeF size)
     toNatural(p, size, {256, 512});
     const QPointF c(128, 256);
     QPainterPath card;
-    card.addRoundedRect(QRectF(2, 40, 252, 430), 14, 14);
+    // The card ends 14 short of the image's right edge: the tyre texts beside it need the room.
+    card.addRoundedRect(QRectF(2, 40, 240, 430), 14, 14);
     QLinearGradient fill(0, 40, 0, 470);
     fill.setColorAt(0, grey(0.1, 0.9));
     fill.setColorAt(1, grey(0.02, 0.9));
@@ -349,16 +350,16 @@ void paintFuelStats(QPainter& p, QSizeF size)
     };
     caption(QStringLiteral("FUEL REMAINING"), kCentreX, kRemainingY, 200);
     caption(QStringLiteral("TARGET PER LAP"), kCentreX, kTargetY, 200);
-    caption(QStringLiteral("AVG / LAP"), kLeftX, kUseY, 100);
-    caption(QStringLiteral("LAST LAP"), kRightX, kUseY, 100);
-    caption(QStringLiteral("AVG RANGE"), kLeftX, kRangeY, 100);
-    caption(QStringLiteral("LAST RANGE"), kRightX, kRangeY, 100);
+    caption(QStringLiteral("AVG / LAP"), kLeftX, kUseY, 88);
+    caption(QStringLiteral("LAST LAP"), kRightX, kUseY, 88);
+    caption(QStringLiteral("AVG RANGE"), kLeftX, kRangeY, 88);
+    caption(QStringLiteral("LAST RANGE"), kRightX, kRangeY, 88);
     caption(QStringLiteral("LAPS REMAINING"), kCentreX, kLapsLeftY, 200);
 
     // Rules between the groups, and the divider between the two columns.
     p.setPen(QPen(rgbF(1, 0.62, 0.12, 0.7), 1.5));
     for (double y : {kTargetY - 55, kUseY - 52, kLapsLeftY - 56})
-        p.drawLine(c + QPointF(-100, y), c + QPointF(120, y));
+        p.drawLine(c + QPointF(-100, y), c + QPointF(106, y));
     p.setPen(QPen(grey(0.35), 1));
     p.drawLine(c + QPointF((kLeftX + kRightX) / 2, kUseY - 40), c + QPointF((kLeftX + kRightX) / 2, kRangeY + 16));
 }

@@ -15,7 +15,7 @@ void registerDashboardPainters(plat::Assets& assets);
 
 // Where the fuel panel's seven values stand, from the centre of "fuel_stats_text.png", so
 // they sit under the captions printed on it. The panel's left 18 units hang off a 960-wide
-// stage, so everything stays right of x = -100.
+// stage, so everything stays right of x = -100; the card ends at x = 114.
 namespace fuelPanel {
 inline constexpr double kCentreX = 10;                 // single values
 inline constexpr double kLeftX = -46, kRightX = 68;    // the two columns

@@ -253,10 +253,8 @@ void racePage::showFuelTexts()
 void racePage::applyOptions()
 {
     ConfigManager& config = *shell().CONFIGMGR;
-    speedUnit_->setXScale(1);
-    speedUnit_->setText(speedUnitText());
-    if (speedUnit_->textWidth() > kSpeedUnitWidth)
-        speedUnit_->setXScale(kSpeedUnitWidth / speedUnit_->textWidth());
+    speedUnit_->setText(QString());
+    setSqueezed(speedUnit_, speedUnitText(), kSpeedUnitWidth);
     ambientLabel_->setText(QStringLiteral("Ambient ") + tempSymbol());
     trackLabel_->setText(QStringLiteral("Track ") + tempSymbol());
     for (UIControl_TireAndBrake* c : corners_) {

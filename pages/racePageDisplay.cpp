@@ -130,8 +130,9 @@ void racePage::processUpdate(TelemetryRecord& t)
     if (t.oilKPA == 0 && t.flTemp == 0)
         return;
 
-    setText(element(QStringLiteral("oilTemp")), numberText(t.oilTemp) + tempSymbol());
-    setText(element(QStringLiteral("waterTemp")), numberText(t.waterTemp) + tempSymbol());
+    setSqueezed(elementAs<plat::Text>(QStringLiteral("oilTemp")), numberText(t.oilTemp) + tempSymbol(), kEngineTempWidth);
+    setSqueezed(elementAs<plat::Text>(QStringLiteral("waterTemp")), numberText(t.waterTemp) + tempSymbol(),
+                kEngineTempWidth);
     if (bLegacyLayout_) {
         for (UIControl_TireAndBrake* c : corners_)
             c->update(t, ticked);

@@ -109,6 +109,7 @@ struct RaceRig : DashboardKit {
             t.lapProgress = 0;
             t.fuelLevel = levels[lap - 5];
             t.curTime = 0;
+            t.lastLap = 90.5 + lap * 0.377;
             update();
             t.lapProgress = 0.5;
             t.curTime = 45;
@@ -118,6 +119,7 @@ struct RaceRig : DashboardKit {
         }
         fillMidRace();
         t.lapProgress = 0;
+        t.curTime = 0;
         t.fuelLevel = 61.7 + 1.3;
         update();
         time.advance(600);
@@ -157,6 +159,8 @@ private slots:
     void fuelPerLapPublishedBeforeLaterCallbacksRead();
     void renders_data();
     void renders();
+    void worstCaseTextsStayApart_data();
+    void worstCaseTextsStayApart();
 };
 
 void TestRacePage::builtAsTheScreenNamesIt()
@@ -760,6 +764,72 @@ void TestRacePage::renders()
     plat::OverlapOptions o;
     o.minGap = 0;
     // The corner panel's own wear label sits on its pressure text (a known trait of that control).
+    for (int i = 0; i < 4; ++i)
+        o.allowedPairs << qMakePair<const plat::Text*, const plat::Text*>(rig.race()->cornerPanel(i)->tyrePressure(),
+                                                                          rig.race()->cornerPanel(i)->wearBar()->label());
+    const QStringList problems = plat::findTextOverlaps(rig.race()->view(), o);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+void TestRacePage::worstCaseTextsStayApart_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QString>("png");
+    QTest::newRow("legacy") << 0 << "race_page_worst_legacy";
+    QTest::newRow("wide diagrams") << 1 << "race_page_worst_wide";
+    QTest::newRow("compact diagrams") << 2 << "race_page_worst_compact";
+}
+
+// The longest texts each element can get: names, gaps over ten minutes, three-digit laps,
+// Fahrenheit with decimals, a full tank, the longest clock.
+void TestRacePage::worstCaseTextsStayApart()
+{
+    QFETCH(int, layout);
+    QFETCH(QString, png);
+    RaceRig rig;
+    rig.config.setValue(QStringLiteral("RacePageLayout"), layout);
+    rig.config.setToggle(QStringLiteral("ShowClock"), true);
+    rig.config.setToggle(QStringLiteral("useDegF"), true);
+    rig.config.setToggle(QStringLiteral("useMph"), true);
+    rig.config.setToggle(QStringLiteral("useBar"), true);
+    rig.show(kRace);
+    rig.race()->setLocalTime([] { return QTime(10, 58); });
+    rig.fillMidRace();
+    TelemetryRecord& t = rig.record();
+    t.cars[3].name = "Wolfgang Maximilian von Hohenberg-Lichtenstein";
+    t.cars[5].name = "Bartholomew Featherstonehaugh-Cholmondeley";
+    t.raceOrder.set(5, 5);
+    t.numLaps = 255;
+    t.lap = 56;
+    t.pos = 4;
+    t.numPlayers = 64;
+    t.deltaAhead = 754.321;
+    t.deltaBehind = 3599.999;
+    t.speed = 399;
+    t.gear = 8;
+    t.tempAmb = -12.5;
+    t.tempTrk = 155.2;
+    t.oilTemp = 150.25;
+    t.waterTemp = 100.55;
+    t.throttle = t.brake = t.clutch = 100;
+    t.flTemp = t.frTemp = t.rlTemp = t.rrTemp = 230;
+    t.flBrakeTemp = t.frBrakeTemp = t.rlBrakeTemp = t.rrBrakeTemp = 1112;
+    t.flKPA = t.frKPA = t.rlKPA = t.rrKPA = 999;
+    t.fuelLevel = 100.4;
+    rig.update();
+    t.lapProgress = 0.9;
+    t.fuelLevel = 99.96;
+    rig.update();
+    rig.time.advance(1100);
+    rig.update();
+    rig.writePng(png);
+    QCOMPARE(rig.textOf(QStringLiteral("fuelLapsLeft")), QStringLiteral("200"));
+    QCOMPARE(rig.textOf(QStringLiteral("deltaBehind")), QStringLiteral("+59:59.999"));
+    QCOMPARE(rig.race()->element(QStringLiteral("deltaBehind"))->xScale(), 0.75);
+    plat::OverlapOptions o;
+    o.minGap = 0;
+    // The fuel panel's card: its texts stay on it, the diagrams' texts off it.
+    o.borders << QRectF(-16, 104, 240, 430);
     for (int i = 0; i < 4; ++i)
         o.allowedPairs << qMakePair<const plat::Text*, const plat::Text*>(rig.race()->cornerPanel(i)->tyrePressure(),
                                                                           rig.race()->cornerPanel(i)->wearBar()->label());
