@@ -34,8 +34,8 @@ public:
     static constexpr double kPedalBarScale = 80;
     static constexpr double kNameWidth = 160;
     static constexpr double kSpeedUnitWidth = 80;
-    // Oil and water values stand 70 apart: "112.4°F" beside "100.5°F" would touch.
-    static constexpr double kEngineTempWidth = 64;
+    // Oil and water values stand 70 apart: "150.25°F" beside "100.55°F" would touch.
+    static constexpr double kEngineTempWidth = 58;
 
     // Needs shell.assets, clock, timers and CONFIGMGR; DATA, input and the scene manager
     // when they exist. The painters belong on shell.assets (registerDashboardPainters,

@@ -132,6 +132,17 @@ struct RaceRig : DashboardKit {
 
 } // namespace
 
+// Pairs that are close by design: the speed and its unit read as one ("231 km/h"), and the
+// corner panel's wear label sits on its pressure text (that control's own geometry).
+void allowKnownPairs(RaceRig& rig, plat::OverlapOptions& o)
+{
+    o.allowedPairs << QPair<const plat::Text*, const plat::Text*>(
+        rig.race()->elementAs<plat::Text>(QStringLiteral("speed")), rig.race()->elementAs<plat::Text>(QStringLiteral("speedUnit")));
+    for (int i = 0; i < 4; ++i)
+        o.allowedPairs << QPair<const plat::Text*, const plat::Text*>(rig.race()->cornerPanel(i)->tyrePressure(),
+                                                                      rig.race()->cornerPanel(i)->wearBar()->label());
+}
+
 class TestRacePage : public QObject {
     Q_OBJECT
 private slots:
@@ -762,11 +773,7 @@ void TestRacePage::renders()
     QVERIFY2(centre.red() < 150, qPrintable(centre.name()));
     // No text collides with another or leaves the stage.
     plat::OverlapOptions o;
-    o.minGap = 0;
-    // The corner panel's own wear label sits on its pressure text (a known trait of that control).
-    for (int i = 0; i < 4; ++i)
-        o.allowedPairs << qMakePair<const plat::Text*, const plat::Text*>(rig.race()->cornerPanel(i)->tyrePressure(),
-                                                                          rig.race()->cornerPanel(i)->wearBar()->label());
+    allowKnownPairs(rig, o);
     const QStringList problems = plat::findTextOverlaps(rig.race()->view(), o);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
@@ -827,12 +834,15 @@ void TestRacePage::worstCaseTextsStayApart()
     QCOMPARE(rig.textOf(QStringLiteral("deltaBehind")), QStringLiteral("+59:59.999"));
     QCOMPARE(rig.race()->element(QStringLiteral("deltaBehind"))->xScale(), 0.75);
     plat::OverlapOptions o;
-    o.minGap = 0;
     // The fuel panel's card: its texts stay on it, the diagrams' texts off it.
     o.borders << QRectF(-16, 104, 240, 430);
-    for (int i = 0; i < 4; ++i)
-        o.allowedPairs << qMakePair<const plat::Text*, const plat::Text*>(rig.race()->cornerPanel(i)->tyrePressure(),
-                                                                          rig.race()->cornerPanel(i)->wearBar()->label());
+    allowKnownPairs(rig, o);
+    // In the wide layout a gap of ten minutes or more ends 9 units short of the front-right
+    // brake temperature: apart, though closer than the check's side gap.
+    if (layout == 1)
+        o.allowedPairs << QPair<const plat::Text*, const plat::Text*>(
+            rig.race()->brakeDiagram()->corner(carstatus::Corner::FR).temperature,
+            rig.race()->elementAs<plat::Text>(QStringLiteral("deltaBehind")));
     const QStringList problems = plat::findTextOverlaps(rig.race()->view(), o);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
