@@ -96,7 +96,13 @@ void Image::setSize(qreal w, qreal h)
         return;
     prepareGeometryChange();
     size_ = QSizeF(w, h);
+    // An image resized again and again (a level bar) is stretched from one picture instead
+    // of being drawn anew at every size.
+    if (resizes_ < kStretchAfterResizes)
+        ++resizes_;
+    const QImage keep = stretchSource_;
     dropCache();
+    stretchSource_ = keep;
     update();
 }
 
@@ -151,7 +157,14 @@ bool Image::paintAtDevicePixels(QPainter* painter)
     const QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
     if (deviceSize_ != px || deviceLinear_ != linear) {
         const qreal sx = std::hypot(t.m11(), t.m12()), sy = std::hypot(t.m21(), t.m22());
-        QImage src = sourceImage(std::sqrt(sx * sy));
+        QImage src;
+        if (resizes_ >= kStretchAfterResizes) {
+            if (stretchSource_.isNull())
+                stretchSource_ = sourceImage(std::sqrt(sx * sy));
+            src = stretchSource_;
+        } else {
+            src = sourceImage(std::sqrt(sx * sy));
+        }
         if (src.isNull())
             return false;
         // Unturned pixel size, then the quarter turn or mirror, which moves pixels exactly.

@@ -78,6 +78,7 @@ protected:
         cacheScale_ = 0;
         deviceCache_ = {};
         deviceSize_ = {};
+        stretchSource_ = {};
     }
     Assets& assets_;
 
@@ -100,6 +101,10 @@ private:
     QPoint deviceOffset_;
     QSize deviceSize_;
     QTransform deviceLinear_;
+    // After this many resizes the picture drawn at the size it then had is stretched.
+    static constexpr int kStretchAfterResizes = 3;
+    int resizes_ = 0;
+    QImage stretchSource_;
 };
 
 // An image sheet: frames of frameWidth x frameHeight units laid out row by row in the asset
