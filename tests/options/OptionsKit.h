@@ -23,6 +23,8 @@
 #include "timing/MapPainters.h"
 #include "timing/graphPage.h"
 #include "timing/mapPage.h"
+#include "timing/LegacyTimingPainters.h"
+#include "timing/timingPageLegacy.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -40,6 +42,7 @@ struct OptionsKit {
         registerGraphPagePainters(kit.assets);
         registerMapPagePainters(kit.assets);
         registerDashboardPainters(kit.assets);
+        registerLegacyTimingPainters(kit.assets);
         Shell& shell = kit.shell;
         kit.scenes.registerScene(QString::fromLatin1(mainmenuPage::NAME), [&shell] {
             mainmenuPage::Options o;
@@ -52,6 +55,8 @@ struct OptionsKit {
                                  [&shell] { return std::make_unique<graphPage>(shell); });
         kit.scenes.registerScene(QString::fromLatin1(mapPage::SCENE_NAME),
                                  [&shell] { return std::make_unique<mapPage>(shell); });
+        kit.scenes.registerScene(QString::fromLatin1(timingPageLegacy::SCENE_NAME),
+                                 [&shell] { return std::make_unique<timingPageLegacy>(shell); });
         kit.scenes.registerScene(QString::fromLatin1(optionsPage::SCENE_NAME),
                                  [&shell] { return std::make_unique<optionsPage>(shell); });
     }

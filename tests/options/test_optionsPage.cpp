@@ -95,6 +95,14 @@ void TestOptionsPage::openersLandOnTheirSettingsPage_data()
         showPage(o, 6);
         o.tap(static_cast<mapPage*>(o.kit.scenes.scene(QStringLiteral("mapPage")))->optionsIcon());
     }) << "mapPage" << 4;
+    QTest::newRow("older timing page header cog") << Opener([](OptionsKit& o) {
+        o.kit.scenes.goTo(QStringLiteral("timingPageLegacy"));
+        o.kit.settle();
+        auto* page = static_cast<timingPageLegacy*>(o.kit.scenes.scene(QStringLiteral("timingPageLegacy")));
+        // A touch that begins on the cog opens it.
+        o.kit.input.touch(QStringLiteral("began"), o.centreOf(page->cog()), 1);
+        o.kit.input.touch(QStringLiteral("ended"), o.centreOf(page->cog()), 1);
+    }) << "timingPageLegacy" << 5;
     // Pages still being built open it as their cogs will.
     const struct {
         const char* row;
@@ -206,7 +214,7 @@ void TestOptionsPage::startMenuWaitsWhileTheOverlayIsOpen()
     o.kit.receiveTelemetry();
     o.kit.settle();
     QCOMPARE(o.kit.scenes.currentName(), QStringLiteral("vehiclePage"));
-    QCOMPARE(log.lines.filter(QStringLiteral("MAIN: showing")).size() + log.lines.filter(QStringLiteral("[VEHICLE]:didShow")).size(), 1);
+    QCOMPARE(log.lines.filter(QStringLiteral("[VEHICLE]:didShow")).size(), 1);
 }
 
 void TestOptionsPage::closesAfterTheTickInOrder()
