@@ -107,8 +107,9 @@ void paintDigitalBox(QPainter& p, QSizeF size, QSizeF natural)
     p.setBrush(Qt::NoBrush);
     p.drawPath(bezel);
 
-    // The value sits 14 above the centre, the caption 40 below it.
-    const QRectF glass(12, 12, w - 24, h * 0.5 + 22 - 12);
+    // The value sits 14 above the centre, the caption 40 below it: the window holds LCD digits
+    // of 80 units, the strip a caption of 28.
+    const QRectF glass(10, 9, w - 20, h * 0.5 + 26 - 9);
     QPainterPath window;
     window.addRoundedRect(glass, 8, 8);
     QLinearGradient dark(0, glass.top(), 0, glass.bottom());
@@ -125,7 +126,7 @@ void paintDigitalBox(QPainter& p, QSizeF size, QSizeF natural)
     shine.setColorAt(1, g(1, 0));
     p.fillPath(glare, shine);
 
-    const QRectF strip(16, h * 0.5 + 28, w - 32, h - 12 - (h * 0.5 + 28));
+    const QRectF strip(14, h * 0.5 + 29, w - 28, h - 8 - (h * 0.5 + 29));
     QPainterPath caption;
     caption.addRoundedRect(strip, 5, 5);
     p.fillPath(caption, g(0.06, 0.85));
