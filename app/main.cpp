@@ -13,6 +13,8 @@
 #include "pages/MenuPainters.h"
 #include "pages/mainmenuPage.h"
 #include "pages/racePage.h"
+#include "pages/LiteHudPainters.h"
+#include "pages/liteHudPage.h"
 #include "pages/VehiclePainters.h"
 #include "pages/vehiclePage.h"
 #include "platform/Assets.h"
@@ -54,6 +56,7 @@ void registerScenes(plat::SceneManager& scenes, Shell& shell)
     scenes.registerScene(QString::fromLatin1(mainmenuPage::NAME), [&shell] { return std::make_unique<mainmenuPage>(shell); });
     scenes.registerScene(QString::fromLatin1(vehiclePage::SCENE_NAME), [&shell] { return std::make_unique<vehiclePage>(shell); });
     scenes.registerScene(QString::fromLatin1(racePage::SCENE_NAME), [&shell] { return std::make_unique<racePage>(shell); });
+    scenes.registerScene(QString::fromLatin1(liteHudPage::SCENE_NAME), [&shell] { return std::make_unique<liteHudPage>(shell); });
     scenes.registerScene(QString::fromLatin1(graphPage::SCENE_NAME), [&shell] { return std::make_unique<graphPage>(shell); });
     scenes.registerScene(QString::fromLatin1(mapPage::SCENE_NAME), [&shell] { return std::make_unique<mapPage>(shell); });
     scenes.registerScene(QString::fromLatin1(optionsPage::SCENE_NAME), [&shell] { return std::make_unique<optionsPage>(shell); });
@@ -119,6 +122,7 @@ int main(int argc, char** argv)
     registerCarStatusPainters(assets);
     registerMenuPainters(assets);
     registerVehiclePagePainters(assets);
+    registerLiteHudPainters(assets);
     registerGraphPagePainters(assets);
     registerMapPagePainters(assets);
     registerDashboardPainters(assets);

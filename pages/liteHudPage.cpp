@@ -14,6 +14,7 @@
 #include "platform/Display.h"
 
 #include <QJsonValue>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -75,7 +76,9 @@ void liteHudPage::build()
     fontLapTimes_ = s.FONT_LAPTIMES;
     fontGear_ = s.FONT_GEAR;
     nameWidth_ = 290 + (s.STAGE_WIDTH - 960) * 0.5 - 16;
-    lapPosWidth_ = nameWidth_;
+    // The right column stays centred where it is on wider screens, so it may not grow
+    // towards the gear digit: no wider than on a 960-wide stage.
+    lapPosWidth_ = std::min(nameWidth_, 290.0 - 16);
     leftColumnWidth_ = s.HALF_WIDTH + kLeftColumnRight - kEdgeMargin;
 
     base_ = new plat::Group(layer());
@@ -179,8 +182,7 @@ liteHudPage::Box liteHudPage::buildBox(const QString& name, const QString& image
     // The window reaches 10 units in from the box's edges; a value keeps 4 more from them.
     b.valueWidth = wide ? 110 + w / 2 - 14 : w - 28;
     b.ruleScale = wide ? 0.8 : 1;
-    b.value->setXScale(b.ruleScale);
-    fit(b.value, b.valueWidth);
+    setFitted(b.value, value, b.ruleScale, b.valueWidth);
     b.caption = add2(name + QStringLiteral("Text"), addText(caption, kBoxCaptionFont, kBoxCaptionSize, Qt::AlignHCenter, analogue_));
     b.caption->setPosition(x, y + 40);
     b.caption->setFillColor(carstatus::yellow());
@@ -292,9 +294,11 @@ void liteHudPage::applyLayout(int layout)
             o->setVisible(dials);
 }
 
-void liteHudPage::fit(plat::Text* t, double maxWidth)
+void liteHudPage::setFitted(plat::Text* t, const QString& text, double scale, double maxWidth)
 {
-    const double w = t->textWidth() * std::abs(t->xScale());
-    if (w > maxWidth && w > 0 && maxWidth > 0)
-        t->setXScale(t->xScale() * maxWidth / w);
+    t->setText(text);
+    const double w = t->textWidth();
+    if (w * scale > maxWidth && w > 0 && maxWidth > 0)
+        scale = maxWidth / w;
+    t->setXScale(scale);
 }

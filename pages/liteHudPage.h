@@ -115,8 +115,9 @@ private:
     void runShiftRule(const TelemetryRecord& t);
     void updateAnalogue(const TelemetryRecord& t);
     static void setBoxValue(Box& box, const QString& text);
-    // Narrows a text, at the scale it has, to at most maxWidth; a text is never cut.
-    static void fit(plat::Text* t, double maxWidth);
+    // Sets a text drawn at `scale`, or narrower where that is wider than maxWidth (a text is
+    // never cut). The scale is set once, so an unchanged text is not redrawn.
+    static void setFitted(plat::Text* t, const QString& text, double scale, double maxWidth);
 
     QString fontText_, fontNumeric_, fontLapTimes_, fontGear_;
     plat::Group* base_ = nullptr;
@@ -150,7 +151,8 @@ private:
 
     double nameWidth_ = 274;
     double lapPosWidth_ = 274;
-    // How wide the left column's texts may be and stay on the screen.
+    // How wide the left column's texts (current lap, gaps, session) may be and stay on the
+    // screen.
     double leftColumnWidth_ = 282;
     std::array<bool, 3> lampStates_{};
     bool kersVisible_ = false;

@@ -67,8 +67,7 @@ bool liteHudPage::validState(const TelemetryRecord& t)
                 name->setText(QString());
             }
         } else {
-            session_->setText(sessionLabel(lastSessionState()));
-            fit(session_, leftColumnWidth_);
+            setFitted(session_, sessionLabel(lastSessionState()), 1, leftColumnWidth_);
         }
         kersBar_->setVisible(false);
         kersVisible_ = false;
@@ -90,29 +89,21 @@ void liteHudPage::processUpdate(TelemetryRecord& t)
 
 void liteHudPage::updateDigital(const TelemetryRecord& t)
 {
-    speed_->setXScale(1);
-    speed_->setText(numberText(t.speed));
     // Centred: it may reach from the screen's edge to the same distance right of its centre.
-    fit(speed_, 2 * (shell().HALF_WIDTH + speed_->x() - 8));
+    setFitted(speed_, numberText(t.speed), 1, 2 * (shell().HALF_WIDTH + speed_->x() - 8));
     gear_->setText(gearText(t.gear));
 
-    position_->setXScale(1);
+    QString pos = QStringLiteral("--");
     if (t.pos > 0)
-        position_->setText(t.numPlayers > 1 ? numberText(t.pos) + QStringLiteral(" / ") + numberText(t.numPlayers)
-                                            : numberText(t.pos));
-    else
-        position_->setText(QStringLiteral("--"));
-    fit(position_, lapPosWidth_);
+        pos = t.numPlayers > 1 ? numberText(t.pos) + QStringLiteral(" / ") + numberText(t.numPlayers) : numberText(t.pos);
+    setFitted(position_, pos, 1, lapPosWidth_);
 
-    curLap_->setText(t.curTime >= 0 ? GLOBALFUNC_msToTimeStr(t.curTime) : QStringLiteral("-:--.---"));
-    curLap_->setXScale(t.curTime >= kLongLap ? 0.9 : 1);
-    fit(curLap_, leftColumnWidth_);
+    setFitted(curLap_, t.curTime >= 0 ? GLOBALFUNC_msToTimeStr(t.curTime) : QStringLiteral("-:--.---"),
+              t.curTime >= kLongLap ? 0.9 : 1, leftColumnWidth_);
 
     if (refreshGapBlock(t)) {
-        for (plat::Text* gap : {deltaAhead_, deltaBehind_}) {
-            gap->setXScale(1);
-            fit(gap, leftColumnWidth_);
-        }
+        for (plat::Text* gap : {deltaAhead_, deltaBehind_})
+            setFitted(gap, gap->text(), 1, leftColumnWidth_);
     }
 
     if (tick()) {
@@ -121,16 +112,13 @@ void liteHudPage::updateDigital(const TelemetryRecord& t)
             tires_->update(t);
     }
 
-    lapNum_->setXScale(1);
     if (t.timeLeft > -1) {
         lapText_->setText(QStringLiteral("Time"));
-        lapNum_->setText(GLOBALFUNC_msToEventTimeStr(t.timeLeft));
-        lapNum_->setXScale(t.timeLeft >= kLongEvent ? 0.8 : 1);
+        setFitted(lapNum_, GLOBALFUNC_msToEventTimeStr(t.timeLeft), t.timeLeft >= kLongEvent ? 0.8 : 1, lapPosWidth_);
     } else {
         lapText_->setText(QStringLiteral("Lap"));
-        lapNum_->setText(lapText(t));
+        setFitted(lapNum_, lapText(t), 1, lapPosWidth_);
     }
-    fit(lapNum_, lapPosWidth_);
 
     updateLamp(Abs, t.abs);
     updateLamp(Tcs, t.tractionControl);
@@ -203,9 +191,4 @@ void liteHudPage::updateAnalogue(const TelemetryRecord& t)
     }
 }
 
-void liteHudPage::setBoxValue(Box& box, const QString& text)
-{
-    box.value->setText(text);
-    box.value->setXScale(box.ruleScale);
-    fit(box.value, box.valueWidth);
-}
+void liteHudPage::setBoxValue(Box& box, const QString& text) { setFitted(box.value, text, box.ruleScale, box.valueWidth); }
