@@ -46,6 +46,20 @@ char backgroundAt(const QImage& img, QPoint p)
     return '?';
 }
 
+// Collisions and exits of the digital layout's texts. The gear digit is one glyph hundreds
+// of units tall, not a word in a line: beside it the other readouts need only the plain
+// gap, not the word gap of a line of text.
+QStringList digitalProblems(liteHudPage* page, const plat::OverlapOptions& o)
+{
+    const QList<plat::TextBox> texts = plat::visibleTexts(page->view());
+    const plat::Text* gear = page->elementAs<plat::Text>("gear");
+    plat::OverlapOptions lines = o, beside = o;
+    for (const plat::TextBox& t : texts)
+        lines.allowedPairs.append(qMakePair(gear, t.item));
+    beside.sideGapPerHeight = 0;
+    return plat::findTextOverlaps(texts, lines) + plat::findTextOverlaps(texts, beside);
+}
+
 } // namespace
 
 class TestLiteHudPage : public QObject {
@@ -841,15 +855,14 @@ void TestLiteHudPage::worstCaseTextsStayApartAndOnScreen()
     const plat::StageFrame f = kit.stage.frame();
     plat::OverlapOptions o;
     o.stage = f.rect();
-    QStringList problems = plat::findTextOverlaps(page->view(), o);
-    // The lap texts may stand over the empty lower part of the big gear digit.
+    QStringList problems = digitalProblems(page, o);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 
     t.timeLeft = 35999;
     t.fuelPerLap = 3;
     t.fuelLevel = 16;
     kit.tickUpdate();
-    problems = plat::findTextOverlaps(page->view(), o);
+    problems = digitalProblems(page, o);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 
     for (int layout : {1, 2}) {
@@ -862,15 +875,19 @@ void TestLiteHudPage::worstCaseTextsStayApartAndOnScreen()
         // boxes and for how its dials and boxes stand to each other.
         const QList<plat::TextBox> texts = plat::visibleTexts(page->view());
         plat::OverlapOptions dials = o;
+        // A dial's scale numerals live in its own canvas.
+        const auto inside = [](QGraphicsItem* dial, plat::Canvas* canvas, const plat::Text* t) {
+            return dial->isAncestorOf(t) || (canvas && canvas->content()->isAncestorOf(t));
+        };
+        const std::pair<QGraphicsItem*, plat::Canvas*> owners[] = {{page->tacho(), page->tacho()->dial().canvas()},
+                                                                   {page->speedo(), page->speedo()->dial().canvas()},
+                                                                   {page->oil(), nullptr},
+                                                                   {page->water(), nullptr}};
         for (const plat::TextBox& a : texts)
-            for (const plat::TextBox& b : texts) {
-                // A dial's scale numerals live in its own canvas.
-                if (a.item->scene() == b.item->scene() && a.item->scene() != kit.stage.scene())
-                    dials.allowedPairs.append(qMakePair(a.item, b.item));
-                for (QGraphicsItem* dial : std::initializer_list<QGraphicsItem*>{page->tacho(), page->speedo(), page->oil(), page->water()})
-                    if (dial->isAncestorOf(a.item) && dial->isAncestorOf(b.item))
+            for (const plat::TextBox& b : texts)
+                for (const auto& [dial, canvas] : owners)
+                    if (inside(dial, canvas, a.item) && inside(dial, canvas, b.item))
                         dials.allowedPairs.append(qMakePair(a.item, b.item));
-            }
         problems = plat::findTextOverlaps(texts, dials);
         QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("layout %1:\n").arg(layout) + problems.join(QLatin1Char('\n'))));
     }
