@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "controls/CarStatusPainters.h"
 #include "controls/DialPainters.h"
+#include "controls/Font.h"
 #include "controls/WidgetPainters.h"
 #include "pages/DashboardFrame.h"
 #include "pages/DashboardPainters.h"
@@ -69,6 +70,7 @@ struct DashboardKit {
     std::unique_ptr<Navigation> nav;
     QList<plat::SceneParams> overlaysOpened;
     int pageChanges = 0; // GOTONEXTPAGE calls
+    std::unique_ptr<Font> font; // outlives the scenes: removed in the destructor's body
 
     explicit DashboardKit(QSize stageSize = QSize(960, 640), const QString& platform = QStringLiteral("Android"))
         : stage(time, stageSize)
@@ -117,6 +119,16 @@ struct DashboardKit {
         for (const QString& name : Navigation::pages())
             scenes.remove(name);
         shell.textFactory = {};
+    }
+
+    // Texts from the bitmap font, as start-up sets it up on "WinPhone"; before load().
+    void bitmapFonts()
+    {
+        font = std::make_unique<Font>(assets);
+        shell.platform = QStringLiteral("WinPhone");
+        shell.USE_BITMAP_FONTS = true;
+        shell.degreeSymbol = QString(QChar(176));
+        shell.textFactory = font->factory();
     }
 
     QString pageName; // the page load() or show() was last given

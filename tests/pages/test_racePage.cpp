@@ -2,6 +2,8 @@
 // text rules, shift lights, flag and clock on the test clock, the three layouts, the order
 // of the data callbacks, and renders of each layout mid-race.
 #include "DashboardKit.h"
+#include "controls/BitmapFont.h"
+#include "controls/Font.h"
 #include "controls/UIControl_Bar.h"
 #include "controls/UIControl_Brakes.h"
 #include "controls/UIControl_LapTimeScroller.h"
@@ -170,6 +172,7 @@ private slots:
     void fuelPerLapPublishedBeforeLaterCallbacksRead();
     void renders_data();
     void renders();
+    void winPhoneDrawsEveryTextFromTheBitmapFont();
     void worstCaseTextsStayApart_data();
     void worstCaseTextsStayApart();
 };
@@ -776,6 +779,32 @@ void TestRacePage::renders()
     allowKnownPairs(rig, o);
     const QStringList problems = plat::findTextOverlaps(rig.race()->view(), o);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+void TestRacePage::winPhoneDrawsEveryTextFromTheBitmapFont()
+{
+    RaceRig rig;
+    rig.bitmapFonts();
+    rig.config.setToggle(QStringLiteral("ShowClock"), true);
+    rig.show(kRace);
+    rig.race()->setLocalTime([] { return QTime(19, 5); });
+    rig.driveMidRace();
+    QList<plat::Text*> texts;
+    std::function<void(QGraphicsItem*)> walk = [&](QGraphicsItem* i) {
+        if (auto* t = dynamic_cast<plat::Text*>(i))
+            texts << t;
+        for (QGraphicsItem* c : i->childItems())
+            walk(c);
+    };
+    walk(rig.race()->view());
+    QVERIFY(texts.size() > 40);
+    for (plat::Text* t : std::as_const(texts)) {
+        auto* b = qobject_cast<BitmapText*>(t);
+        QVERIFY2(b, qPrintable(t->text()));
+        QVERIFY2(b->missingCharacters().isEmpty(), qPrintable(t->text() + QStringLiteral(" lacks glyphs")));
+    }
+    QCOMPARE(rig.textOf(QStringLiteral("oilTemp")), QStringLiteral("112.4") + QChar(176) + u'C');
+    rig.writePng(QStringLiteral("race_page_winphone"));
 }
 
 void TestRacePage::worstCaseTextsStayApart_data()
