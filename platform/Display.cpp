@@ -77,8 +77,9 @@ QRectF around(const QPolygonF& points, qreal pad)
 
 void allowLargeCachedGlyphs()
 {
-    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"))
-        qputenv("QT_MAX_CACHED_GLYPH_SIZE", "640");
+    // Qt 6.4's raster engine draws nothing for cached glyphs above 64 pixels (a 22-unit text
+    // at three pixels a unit vanished), so its default limit stays: larger glyphs are drawn
+    // as outlines.
 }
 
 // ---- Image ----

@@ -36,9 +36,9 @@ inline QColor rgba(qreal r, qreal g, qreal b, qreal a = 1.0)
 }
 inline QColor grey(qreal level, qreal a = 1.0) { return rgba(level, level, level, a); }
 
-// Qt draws glyphs larger than 64 pixels as outlines on every paint; a dashboard's digits are
-// larger than that on a tablet, so the glyph cache is let hold them. Has effect only before
-// the first text is painted; the stage and the render helpers call it.
+// Where the glyph cache's size limit would be raised. It is not: with Qt 6.4 cached glyphs
+// larger than 64 pixels are not drawn at all (see the definition). The stage and the render
+// helpers call it.
 void allowLargeCachedGlyphs();
 
 // Linear gradient across an object's bounds: `from` at the start edge, `to` at the far one.

@@ -139,9 +139,9 @@ void UIControl_TimingChart::buildRow(int p)
     r.line->setVisible(false);
 }
 
-void UIControl_TimingChart::squeeze(plat::Text* t, Column c)
+void UIControl_TimingChart::squeeze(plat::Text* t, Column c, double margin)
 {
-    const double room = colWidth_[size_t(c)] - 8;
+    const double room = colWidth_[size_t(c)] - margin;
     t->setXScale(1);
     const double w = t->textWidth();
     if (w > room && w > 0)
@@ -188,6 +188,17 @@ void UIControl_TimingChart::setTextIfChanged(plat::Text* t, const QString& text)
         t->setText(text);
 }
 
+void UIControl_TimingChart::setTimeCell(Row& r, Column c, const QString& text, const QString& colour)
+{
+    plat::Text* t = r.texts[size_t(c)];
+    if (t->text() != text) {
+        t->setText(text);
+        // A time over a minute is as wide as a sector column: keep 8 clear of its neighbour.
+        squeeze(t, c, 16);
+    }
+    setCell(t, text, colour);
+}
+
 void UIControl_TimingChart::setCell(plat::Text* t, const QString& text, const QString& colour)
 {
     setTextIfChanged(t, text);
@@ -205,13 +216,14 @@ void UIControl_TimingChart::drawRow(Row& r, const CarStats& rec)
     if (name != r.shownName) {
         r.shownName = name;
         r.texts[COL_NAME]->setText(name);
-        squeeze(r.texts[COL_NAME], COL_NAME);
+        // 8 in from the left and 8 clear of the laps on the right, so the two read apart.
+        squeeze(r.texts[COL_NAME], COL_NAME, 16);
     }
     for (int n = 0; n < 3; ++n)
-        setCell(r.texts[size_t(COL_S1 + n)], cells.sectors[n].text, cells.sectors[n].colour);
-    setCell(r.texts[COL_LAPTIME], cells.lapTime.text, cells.lapTime.colour);
+        setTimeCell(r, Column(COL_S1 + n), cells.sectors[n].text, cells.sectors[n].colour);
+    setTimeCell(r, COL_LAPTIME, cells.lapTime.text, cells.lapTime.colour);
     setCell(r.texts[COL_NAME], r.texts[COL_NAME]->text(), cells.nameColour);
-    setCell(r.texts[COL_GAP], cells.gap.text, cells.gap.colour);
+    setTimeCell(r, COL_GAP, cells.gap.text, cells.gap.colour);
 }
 
 void UIControl_TimingChart::updateDisplay(bool refreshGap)
@@ -226,7 +238,7 @@ void UIControl_TimingChart::updateDisplay(bool refreshGap)
             drawRow(r, rec);
         } else if (race && refreshGap) {
             const timing::Cell gap = timing::gapCell(model_, rec);
-            setCell(r.texts[COL_GAP], gap.text, gap.colour);
+            setTimeCell(r, COL_GAP, gap.text, gap.colour);
         }
         if (!player.isEmpty() && player == key)
             setCell(r.texts[COL_NAME], r.texts[COL_NAME]->text(), QStringLiteral("green"));
@@ -286,8 +298,10 @@ void UIControl_TimingChart::clearRows()
     for (int p = 1; p <= LiveTimingModel::kMaxPositions; ++p) {
         Row& r = rows_[size_t(p)];
         r.line->setVisible(false);
-        for (int c = COL_NAME; c < kColumns; ++c)
+        for (int c = COL_NAME; c < kColumns; ++c) {
             r.texts[size_t(c)]->setText(QString());
+            r.texts[size_t(c)]->setXScale(1);
+        }
         r.texts[COL_NAME]->setXScale(1);
         r.shownName.clear();
     }

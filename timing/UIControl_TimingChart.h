@@ -101,9 +101,11 @@ private:
     void buildRow(int p);
     plat::Text* newCellText(QGraphicsItem* parent, Column c, double y, double size, const QString& font);
     void setHeaderText(Column c, const QString& text);
-    void squeeze(plat::Text* t, Column c);
+    // Squeezed horizontally into the column less margin when wider.
+    void squeeze(plat::Text* t, Column c, double margin = 8);
     void drawRow(Row& r, const CarStats& rec);
     void setCell(plat::Text* t, const QString& text, const QString& colour);
+    void setTimeCell(Row& r, Column c, const QString& text, const QString& colour);
     void setTextIfChanged(plat::Text* t, const QString& text);
 
     Shell& shell_;

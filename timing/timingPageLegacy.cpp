@@ -65,6 +65,7 @@ timingPageLegacy::Row timingPageLegacy::makeRow(plat::Group* parent, double y)
         plat::Text* t = newText(shell_, {parent, QString(), right, y, 150, 0, kFont, gap ? 20.0 : 22.0,
                                          QStringLiteral("right")});
         t->setAnchorX(1);
+        t->setProperty("room", kColumnRight[size_t(c)] - (c == 0 ? 0 : kColumnRight[size_t(c - 1)]) - 16);
         r.cells[size_t(c)] = t;
     }
     resetTimingLap(r);
@@ -192,10 +193,24 @@ timingPageLegacy::LapRecord* timingPageLegacy::record(int lap)
     return it == history_.end() ? nullptr : &it->second;
 }
 
+void timingPageLegacy::setCellText(plat::Text* cell, const QString& text)
+{
+    if (cell->text() == text)
+        return;
+    cell->setText(text);
+    // The widest times (a sector over a minute, a gap of tens of seconds) fill their
+    // columns: squeezed to keep 8 units clear on both sides.
+    const double room = cell->property("room").toDouble();
+    cell->setXScale(1);
+    const double w = cell->textWidth();
+    if (room > 0 && w > room)
+        cell->setXScale(room / w);
+}
+
 void timingPageLegacy::setCell(plat::Text* cell, const QString& text, const QColor& colour)
 {
     if (cell->text() != text)
-        cell->setText(text);
+        setCellText(cell, text);
     if (cell->fillColor() != colour)
         cell->setFillColor(colour);
 }
@@ -211,7 +226,7 @@ void timingPageLegacy::resetTimingLap(Row& r)
     for (int c = 0; c < kCells; ++c) {
         plat::Text* t = r.cells[size_t(c)];
         t->setVisible(false);
-        t->setText(QString());
+        setCellText(t, QString());
         t->setFillColor(c == LAPNUM || c == LAPTIME ? white() : green());
     }
 }
@@ -338,7 +353,7 @@ void timingPageLegacy::processUpdate(const TelemetryRecord& t)
         if (!(t.numLaps > 0 && lap > t.numLaps))
             for (plat::Text* c : row.cells)
                 c->setVisible(true);
-        row.cells[LAPNUM]->setText(QString::number(lap));
+        setCellText(row.cells[LAPNUM], QString::number(lap));
 
         if (lastTimingLap_ > 0) {
             const int done = lastTimingLap_;
@@ -347,12 +362,12 @@ void timingPageLegacy::processUpdate(const TelemetryRecord& t)
             bool noTime = false;
             double time = t.lastLap;
             if (t.lastLap == -1) {
-                prevRow.cells[LAPTIME]->setText(QStringLiteral("-:--:---"));
+                setCellText(prevRow.cells[LAPTIME], QStringLiteral("-:--:---"));
                 prev.invalid = true;
                 noTime = true;
                 time = 0;
             } else {
-                prevRow.cells[LAPTIME]->setText(msToTimeStr(t.lastLap));
+                setCellText(prevRow.cells[LAPTIME], msToTimeStr(t.lastLap));
             }
             if (noTime || t.invalid)
                 prevRow.cells[LAPTIME]->setFillColor(red());
@@ -415,13 +430,13 @@ void timingPageLegacy::processUpdate(const TelemetryRecord& t)
     }
 
     if (sceneVisible_) {
-        row.cells[LAPTIME]->setText(msToTimeStr(t.curTime));
+        setCellText(row.cells[LAPTIME], msToTimeStr(t.curTime));
         if (t.sector == SECTOR_SECTOR1 && t.curS1 > 0)
-            row.cells[S1TIME]->setText(msToTimeStr(t.curS1));
+            setCellText(row.cells[S1TIME], msToTimeStr(t.curS1));
         else if (t.sector == SECTOR_SECTOR2 && t.curS2 > 0)
-            row.cells[S2TIME]->setText(msToTimeStr(t.curS2));
+            setCellText(row.cells[S2TIME], msToTimeStr(t.curS2));
         else if (t.sector == SECTOR_SECTOR3 && t.curS3 > 0)
-            row.cells[S3TIME]->setText(msToTimeStr(t.curS3));
+            setCellText(row.cells[S3TIME], msToTimeStr(t.curS3));
     }
 
     if (t.sector == SECTOR_SECTOR2 && t.curS1 > 0 && lastTimingSector_ != 2) {
@@ -442,7 +457,7 @@ void timingPageLegacy::finaliseSector(int n, int lap, double t)
         return;
     LapRecord& rec = history_[lap];
     plat::Text* cell = row->cells[size_t(timeCell(n))];
-    cell->setText(msToTimeStr(t));
+    setCellText(cell, msToTimeStr(t));
     if (!rec.invalid.value_or(false)) {
         cell->setFillColor(yellow());
         if (t < bestS_[size_t(n)]) {
@@ -489,14 +504,14 @@ void timingPageLegacy::calculateGap(int lap, int item)
         return;
     plat::Text* cell = row->cells[size_t(gapCell(item))];
     if (!(ownTime > 0) || !(ref > 0)) {
-        cell->setText(QString());
+        setCellText(cell, QString());
         return;
     }
     const double d = ownTime - ref;
     if (std::abs(d) < 60)
         updateGap(cell, d);
     else
-        cell->setText(QString());
+        setCellText(cell, QString());
     if (invalid)
         cell->setFillColor(darkRed());
 }

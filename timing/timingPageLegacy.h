@@ -41,7 +41,8 @@ public:
     enum Cell { LAPNUM, LAPTIME, LAPGAP, S1TIME, S1GAP, S2TIME, S2GAP, S3TIME, S3GAP, kCells };
     // Right edges of the nine columns from the screen's left edge (960 wide); the header
     // artwork puts its headings there too.
-    static constexpr std::array<double, kCells> kColumnRight{70, 220, 330, 440, 540, 650, 750, 860, 960};
+    // Sector columns are the widest: a sector over a minute takes eight characters.
+    static constexpr std::array<double, kCells> kColumnRight{54, 190, 290, 415, 513, 638, 736, 861, 960};
 
     // Needs shell.assets, clock, timers and CONFIGMGR; DATA, input and the scene manager when
     // they exist. The painters of registerLegacyTimingPainters and "cog.png" on shell.assets.
@@ -107,6 +108,7 @@ private:
     void updatePBGaps();
     void updateGap(plat::Text* cell, double gap);
     void setCell(plat::Text* cell, const QString& text, const QColor& colour);
+    void setCellText(plat::Text* cell, const QString& text);
     void setRowColour(Row& r, const QColor& colour);
     void showBestTimes(int which, double lap, double s1, double s2, double s3, std::optional<QColor> colour);
     QString trackKey(const TelemetryRecord& t) const;

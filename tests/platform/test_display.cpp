@@ -63,6 +63,8 @@ private slots:
     void textMeasuresWrapsAndAligns();
     void textPixelsAreDrawnInEveryFont_data();
     void textPixelsAreDrawnInEveryFont();
+    void largeGlyphsAreDrawn_data();
+    void largeGlyphsAreDrawn();
 
 private:
     QGraphicsScene* scene_ = nullptr;
@@ -497,6 +499,25 @@ void TestDisplay::textPixelsAreDrawnInEveryFont()
     // Every glyph is the font's own (no empty boxes) and ink is on the picture.
     QVERIFY2(assets_->hasGlyphs(font, text), qPrintable(font));
     QVERIFY2(litPixels(img) > 30 * text.size(), qPrintable(QString::number(litPixels(img))));
+}
+
+void TestDisplay::largeGlyphsAreDrawn_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("22 units at 1 pixel a unit") << 1.0;
+    QTest::newRow("at 3") << 3.0;
+    QTest::newRow("at 4") << 4.0;
+    QTest::newRow("at 8") << 8.0;
+}
+
+// Glyphs above 64 pixels used to come out blank once the glyph cache was let hold them.
+void TestDisplay::largeGlyphsAreDrawn()
+{
+    QFETCH(double, scale);
+    auto* t = new plat::Text(*assets_, "57:57.003", "systemFontBold", 22, root_);
+    t->setPos(200, 50);
+    const QImage img = plat::renderItem(t, scale, Qt::black);
+    QVERIFY2(litPixels(img) > 20 * scale * scale, qPrintable(QString::number(litPixels(img))));
 }
 
 QTEST_MAIN(TestDisplay)

@@ -3,6 +3,7 @@
 #include "tests/app/LogCapture.h"
 #include "tests/timing/TimingChartKit.h"
 #include "timing/LiveTimingCells.h"
+#include "platform/Overlap.h"
 
 #include <QTest>
 #include <clocale>
@@ -53,6 +54,8 @@ private slots:
     void nameCutKeepsWholeUtf8Characters_data();
     void nameCutKeepsWholeUtf8Characters();
     void longNamesAreCutAndSqueezed();
+    void worstCaseTextsStayApart_data();
+    void worstCaseTextsStayApart();
     void rendersEachDisplayModeWithTwentyCars_data();
     void rendersEachDisplayModeWithTwentyCars();
 };
@@ -478,13 +481,59 @@ void TestTimingChart::longNamesAreCutAndSqueezed()
     const plat::Text* name = kit.cell(1, TC::COL_NAME);
     QCOMPARE(name->text(), QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
     QVERIFY(name->xScale() < 1);
-    QVERIFY(name->textWidth() * name->xScale() <= 252.01);
+    QVERIFY(name->textWidth() * name->xScale() <= 244.01); // the column less 8 on each side
     // Shorter again: normal width.
     kit.race.car(1).name = "Wu";
     kit.race.roll(1);
     kit.step();
     QCOMPARE(name->text(), QStringLiteral("Wu"));
     QCOMPARE(name->xScale(), 1.0);
+}
+
+void TestTimingChart::worstCaseTextsStayApart_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::newRow("960") << 960.0;
+    QTest::newRow("1136") << 1136.0;
+}
+
+// The widest texts each column can get: names of wide letters, lap counts of three digits,
+// times over ten minutes, gaps of many laps.
+void TestTimingChart::worstCaseTextsStayApart()
+{
+    QFETCH(double, width);
+    TimingChartKit kit(20, SESSION_RACE, RACESTATE_RACING, width);
+    RaceScript& r = kit.race;
+    for (int i = 1; i <= 20; ++i) {
+        r.car(i).name = QByteArray(40, 'W');
+        r.car(i).lap = 127;
+        r.car(i).lapsCompleted = 127;
+    }
+    kit.settle();
+    for (int i = 1; i <= 20; ++i)
+        kit.lap(i, 599.999 - i, 599.999 - i, 599.999 - i);
+    for (int i = 1; i <= 20; ++i) {
+        r.place(i, 200 - 2 * i, 100);
+        r.passed(i, 100, 1000);
+    }
+    kit.step(1001);
+    for (int mode : {DISPLAY_RACE_GAPAHEAD, DISPLAY_RACE_GAPLEADER, DISPLAY_RACE_FASTEST, DISPLAY_PRACQUAL}) {
+        kit.board().setDisplayMode(mode);
+        kit.race.time.advance(250);
+        QVERIFY(kit.text(20, TC::COL_GAP).endsWith(QStringLiteral("laps")) || mode >= DISPLAY_RACE_FASTEST
+                || mode == DISPLAY_PRACQUAL);
+        // The rows below the board's edge are reached by scrolling: only the sides count here.
+        plat::OverlapOptions o;
+        o.stage = QRectF(kit.stage.centre().x() - width / 2, -2000, width, 5000);
+        const QStringList problems = plat::findTextOverlaps(kit.layer, o);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+    // Scrolled to the end, the last row is on the screen.
+    kit.touch("began", {0, 200});
+    kit.touch("moved", {0, -400});
+    kit.touch("ended", {0, -400});
+    const QRectF last = kit.cell(20, TC::COL_NAME)->sceneBoundingRect();
+    QVERIFY2(last.bottom() <= 640, qPrintable(QString::number(last.bottom())));
 }
 
 void TestTimingChart::rendersEachDisplayModeWithTwentyCars_data()

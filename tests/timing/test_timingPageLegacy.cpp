@@ -9,6 +9,7 @@
 #include "platform/Assets.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
+#include "platform/Overlap.h"
 #include "platform/Render.h"
 #include "platform/Scenes.h"
 #include "platform/Stage.h"
@@ -180,6 +181,7 @@ private slots:
     void hostileLapNumbersAreRefused_data();
     void hostileLapNumbersAreRefused();
     void cogOpensTheOptionsAndATapTurnsThePage();
+    void worstCaseTextsStayApart();
     void rendersAfterAFewLaps();
 };
 
@@ -521,6 +523,33 @@ void TestTimingPageLegacy::cogOpensTheOptionsAndATapTurnsThePage()
     QVERIFY(kit.scenes.currentName() != QString::fromLatin1(L::SCENE_NAME));
     // Hidden: the cog no longer listens.
     QVERIFY(!kit.input.hasTouchListener(p->cog()));
+}
+
+// Three-digit laps, sector times near ten minutes, running times near an hour and gaps near
+// the 60 s limit on both sides.
+void TestTimingPageLegacy::worstCaseTextsStayApart()
+{
+    LegacyKit kit(0);
+    L* p = kit.show();
+    kit.init();
+    kit.t.lap = 995;
+    kit.lap(599.999, 599.999, 599.999);
+    kit.lap(559.001, 559.001, 559.001);
+    kit.lap(599.998, 599.998, 599.998);
+    kit.t.sector = 3;
+    kit.t.curS1 = 588.888;
+    kit.t.curS2 = 588.888;
+    kit.t.curTime = 3599.999;
+    kit.update();
+    QCOMPARE(kit.text(996, L::LAPTIME), QStringLiteral("27:57.003"));
+    QCOMPARE(kit.text(997, L::S1GAP), QStringLiteral("+40.997"));
+    QCOMPARE(kit.text(996, L::S2GAP), QStringLiteral("-40.998"));
+    QCOMPARE(p->lapTimeText()->text(), QStringLiteral("59:59.999"));
+    kit.time.advance(600); // the list scrolled to the newest lap
+    QVERIFY(plat::visibleTexts(kit.page()->view()).size() > 40);
+    const QStringList problems = plat::findTextOverlaps(kit.page()->view());
+    plat::writeTestPng(plat::renderStage(kit.stage, QSize(1920, 1280)), QStringLiteral("timingPageLegacy_worstCase"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 void TestTimingPageLegacy::rendersAfterAFewLaps()
