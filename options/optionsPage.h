@@ -98,7 +98,11 @@ public:
 private:
     using Action = std::function<void(const plat::TouchEvent&)>;
 
-    template <class T> T* add(const QString& name, T* object);
+    template <class T> T* add(const QString& name, T* object)
+    {
+        uiMenu_.insert(name, object);
+        return object;
+    }
     plat::Sprite* addSprite(plat::Group* layer, const QString& name, const plat::ImageSheet& sheet, int frame,
                             double x, double y, double w = 0, double h = 0, bool leftAnchored = false);
     plat::Sprite* addHeader(plat::Group* layer, const plat::ImageSheet& sheet, int frame, double x, double y);
