@@ -1,6 +1,7 @@
 #pragma once
 // The whole shell on manual time (tests/app/ShellTestKit.h) with the real start menu,
-// vehicle, graph and map pages and options overlay, the other pages as stand-ins. start() runs the start-up
+// vehicle, race, graph, map and older timing pages and the options overlay, the other
+// pages as stand-ins. start() runs the start-up
 // with a settings file of the test's own; open() shows the overlay as a page does.
 #include "app/ShellTestKit.h"
 #include "controls/CarStatusPainters.h"
@@ -16,6 +17,7 @@
 #include "pages/MenuPainters.h"
 #include "pages/VehiclePainters.h"
 #include "pages/mainmenuPage.h"
+#include "pages/racePage.h"
 #include "pages/vehiclePage.h"
 #include "platform/Render.h"
 #include "pages/DashboardPainters.h"
@@ -51,6 +53,8 @@ struct OptionsKit {
         });
         kit.scenes.registerScene(QString::fromLatin1(vehiclePage::SCENE_NAME),
                                  [&shell] { return std::make_unique<vehiclePage>(shell); });
+        kit.scenes.registerScene(QString::fromLatin1(racePage::SCENE_NAME),
+                                 [&shell] { return std::make_unique<racePage>(shell); });
         kit.scenes.registerScene(QString::fromLatin1(graphPage::SCENE_NAME),
                                  [&shell] { return std::make_unique<graphPage>(shell); });
         kit.scenes.registerScene(QString::fromLatin1(mapPage::SCENE_NAME),

@@ -35,6 +35,20 @@ QJsonObject storedFile(OptionsKit& o)
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
+// A scene below the overlay that logs what it is told.
+class ProbeScene final : public plat::PageScene {
+public:
+    void create(const plat::SceneParams&) override {}
+    void overlayBegan() override { plat::log(QStringLiteral("[probe]:overlayBegan")); }
+    void overlayEnded(const QVariant&) override { plat::log(QStringLiteral("[probe]:overlayEnded")); }
+};
+
+void showProbe(OptionsKit& o)
+{
+    o.kit.scenes.registerScene(QStringLiteral("probe"), [] { return std::make_unique<ProbeScene>(); });
+    o.kit.scenes.goTo(QStringLiteral("probe"));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Opener)
@@ -54,6 +68,8 @@ private slots:
     void tapsWriteAtOnce();
     void labelsActOnlyWhereTheyBelongToACheckbox();
     void settingsTakeEffectWhenTheOverlayCloses();
+    void dashboardPageBelowRereadsAtClose_data();
+    void dashboardPageBelowRereadsAtClose();
     void emptyStoreShowsTheDefaults();
     void speedUnitSwitchesTheMapThresholdsAtOnce();
     void manualZoomDimsTheMapSliders();
@@ -103,22 +119,27 @@ void TestOptionsPage::openersLandOnTheirSettingsPage_data()
         o.kit.input.touch(QStringLiteral("began"), o.centreOf(page->cog()), 1);
         o.kit.input.touch(QStringLiteral("ended"), o.centreOf(page->cog()), 1);
     }) << "timingPageLegacy" << 5;
-    // Pages still being built open it as their cogs will.
+    // The race page and the lite HUD share the dashboard frame's cog; a page still being
+    // built opens it as its cog will.
     const struct {
         const char* row;
         int code;
         const char* scene;
         int param;
         int landing;
-    } pages[] = {{"race page", 2, "racePage", PAGE_CAR, 1},
-                 {"lite HUD", 3, "liteHudPage", PAGE_LITEHUD, 3},
+    } pages[] = {{"race page cog", 2, "racePage", PAGE_CAR, 1},
+                 {"lite HUD cog", 3, "liteHudPage", PAGE_LITEHUD, 3},
                  {"timing page", 4, "timingPage", PAGE_TIMING, 5},
                  {"graph page number", 5, "graphPage", PAGE_GRAPH, 1}};
     for (const auto& p : pages) {
         const int code = p.code, param = p.param;
-        QTest::newRow(p.row) << Opener([code, param](OptionsKit& o) {
+        const QString scene = QString::fromLatin1(p.scene);
+        QTest::newRow(p.row) << Opener([code, param, scene](OptionsKit& o) {
             showPage(o, code);
-            o.open(param);
+            if (auto* frame = dynamic_cast<DashboardFrame*>(o.kit.scenes.scene(scene)))
+                o.tap(frame->cog());
+            else
+                o.open(param);
         }) << p.scene << p.landing;
     }
     QTest::newRow("no parameters") << Opener([](OptionsKit& o) { o.open(std::nullopt); }) << "mainmenuPage" << 1;
@@ -221,10 +242,10 @@ void TestOptionsPage::closesAfterTheTickInOrder()
 {
     OptionsKit o;
     o.start();
-    showPage(o, 2); // a stand-in that logs its overlay calls
+    showProbe(o);
     LogCapture log;
     o.open(PAGE_CAR);
-    QVERIFY(log.has(QStringLiteral("[racePage]:overlayBegan")));
+    QVERIFY(log.has(QStringLiteral("[probe]:overlayBegan")));
     o.tap(QStringLiteral("tick"));
     o.kit.time.advance(optionsPage::CLOSE_DELAY_MS - 1);
     QVERIFY(o.isOpen());
@@ -232,7 +253,7 @@ void TestOptionsPage::closesAfterTheTickInOrder()
     o.kit.time.advance(1);
     QVERIFY(!o.isOpen());
     const int refresh = indexOfLine(log.lines, QStringLiteral("Data processor using"));
-    const int ended = indexOfLine(log.lines, QStringLiteral("[racePage]:overlayEnded"));
+    const int ended = indexOfLine(log.lines, QStringLiteral("[probe]:overlayEnded"));
     const int destroyed = indexOfLine(log.lines, QStringLiteral("[OptionsPage]:destroy"));
     QVERIFY2(refresh >= 0 && ended > refresh && destroyed > ended, qPrintable(log.lines.join(QLatin1Char('\n'))));
     QVERIFY(!log.has(QStringLiteral("Forcing all pages to be removed and reloaded with new font")));
@@ -242,7 +263,7 @@ void TestOptionsPage::secondTickWithinTheCloseDelayClosesOnce()
 {
     OptionsKit o;
     o.start();
-    showPage(o, 2);
+    showProbe(o);
     LogCapture log;
     o.open(PAGE_CAR);
     o.tap(QStringLiteral("tick"));
@@ -252,7 +273,7 @@ void TestOptionsPage::secondTickWithinTheCloseDelayClosesOnce()
     o.kit.time.advance(50);
     QVERIFY(!o.isOpen());
     o.kit.time.advance(500);
-    QCOMPARE(log.lines.filter(QStringLiteral("[racePage]:overlayEnded")).size(), 1);
+    QCOMPARE(log.lines.filter(QStringLiteral("[probe]:overlayEnded")).size(), 1);
     QCOMPARE(log.lines.filter(QStringLiteral("[OptionsPage]:destroy")).size(), 1);
 }
 
@@ -418,16 +439,53 @@ void TestOptionsPage::settingsTakeEffectWhenTheOverlayCloses()
     QVERIFY(!o.kit.hub().net().udpCompatibilityMode());
     o.closeWithTick();
     QCOMPARE(unitText("speedUnit"), QStringLiteral("mph"));
+
     QCOMPARE(unitText("oilTempDegCF"), o.kit.shell.degreeSymbol + QStringLiteral("F"));
     QVERIFY(!o.kit.hub().useKph());
     QVERIFY(o.kit.hub().useDegF());
     QVERIFY(o.kit.hub().net().udpCompatibilityMode());
+    // The race page shows the new units as it comes up.
+    showPage(o, 2);
+    auto* race = static_cast<racePage*>(o.kit.scenes.scene(QStringLiteral("racePage")));
+    QVERIFY(race->useMph());
+    QVERIFY(race->useDegF());
+    QCOMPARE(race->speedUnitText(), QStringLiteral("mph"));
     // The timing page is skipped: race page, lite HUD, then the graph page.
     showPage(o, 3);
     o.kit.nav().gotoNextPage();
     o.kit.settle();
     QCOMPARE(o.kit.scenes.currentName(), QStringLiteral("graphPage"));
     QVERIFY(o.kit.shell.pageDisabled.value(QStringLiteral("timingPage")));
+}
+
+void TestOptionsPage::dashboardPageBelowRereadsAtClose_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("race page") << 2;
+    QTest::newRow("lite HUD") << 3;
+}
+
+void TestOptionsPage::dashboardPageBelowRereadsAtClose()
+{
+    QFETCH(int, code);
+    OptionsKit o;
+    o.start();
+    showPage(o, code);
+    auto* frame = dynamic_cast<DashboardFrame*>(o.kit.scenes.scene(Navigation::pages().at(code - 1)));
+    if (!frame)
+        QSKIP("that page is a stand-in in this tree");
+    QVERIFY(!frame->useMph());
+    o.tap(frame->cog());
+    QVERIFY(o.isOpen());
+    o.goToPage(1);
+    o.tap(QStringLiteral("optMph"));
+    o.tap(QStringLiteral("optDegF"));
+    o.tap(QStringLiteral("optBar"));
+    QVERIFY(!frame->useMph());
+    o.closeWithTick();
+    QVERIFY(frame->useMph());
+    QVERIFY(frame->useDegF());
+    QVERIFY(frame->useBar());
 }
 
 void TestOptionsPage::emptyStoreShowsTheDefaults()
