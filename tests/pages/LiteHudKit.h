@@ -19,6 +19,7 @@
 #include "pages/LiteHudPainters.h"
 #include "pages/VehiclePainters.h"
 #include "pages/liteHudPage.h"
+#include "pages/racePage.h"
 #include "platform/Assets.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
@@ -107,6 +108,7 @@ struct LiteHudKit {
 
         registerStandInScenes(scenes, shell);
         scenes.registerScene(QStringLiteral("liteHudPage"), [this] { return std::make_unique<liteHudPage>(shell); });
+        scenes.registerScene(QStringLiteral("racePage"), [this] { return std::make_unique<racePage>(shell); });
         scenes.registerScene(QStringLiteral("optionsPage"),
                              [this] { return std::make_unique<LiteHudNotingOverlay>(overlaysOpened); });
     }
@@ -134,6 +136,8 @@ struct LiteHudKit {
     }
     liteHudPage* page() const { return dynamic_cast<liteHudPage*>(scenes.scene(QStringLiteral("liteHudPage"))); }
     TelemetryRecord& record() { return hub.telemetry(); }
+    // A companion update through the hub, to every data callback in registration order.
+    void send(const QJsonObject& message) { hub.onTCPClientReceive({QStringLiteral("UDP_ClientReceive"), nullptr, message}); }
 
     void update() { page()->onDataCallback(DataEvent{QStringLiteral("DataUpdate"), &hub.telemetry()}); }
     // An update a little more than the once-a-second tick later.
@@ -195,6 +199,13 @@ struct LiteHudKit {
     // Shown on screen: it and every parent visible.
     bool shows(plat::DisplayObject* o) const { return o && o->isVisible() && o->isVisibleTo(nullptr); }
     bool shows(const QString& name) const { return shows(element(name)); }
+
+    // A finger put down and lifted at a point of the stage; true when an object kept the lift.
+    bool tap(QPointF scenePos)
+    {
+        input.touch(QStringLiteral("began"), scenePos);
+        return input.touch(QStringLiteral("ended"), scenePos);
+    }
 
     QImage render(QSize pixels = {1920, 1280}) const { return plat::renderStage(stage, pixels); }
     QImage writePng(const QString& name) const

@@ -66,6 +66,7 @@ class TestLiteHudPage : public QObject {
     Q_OBJECT
 private slots:
     void listensOnlyWhileShownAndRepaintsAtShow();
+    void cogOpensTheHeadUpDisplayOptions();
     void startState();
     void ledRowPlaces_data();
     void ledRowPlaces();
@@ -82,6 +83,7 @@ private slots:
     void fuelBlockOnTicks_data();
     void fuelBlockOnTicks();
     void fuelBarLeftAloneWithoutCapacity();
+    void fuelBlockReadsTheUseTheRacePagePublishedInTheSameUpdate();
     void hideTyreIndicatorMovesTheFuelBlock();
     void analogueReadouts();
     void disabledOrInvalidStateChangesNothing();
@@ -125,6 +127,16 @@ void TestLiteHudPage::listensOnlyWhileShownAndRepaintsAtShow()
     QCOMPARE(kit.textOf("speed"), QStringLiteral("222"));
     kit.show();
     QCOMPARE(kit.textOf("speed"), QStringLiteral("90"));
+}
+
+void TestLiteHudPage::cogOpensTheHeadUpDisplayOptions()
+{
+    LiteHudKit kit;
+    kit.show();
+    QVERIFY(kit.tap(kit.page()->cog()->mapToScene(0, 0)));
+    QCOMPARE(kit.overlaysOpened.size(), 1);
+    QCOMPARE(kit.overlaysOpened.first().value(QStringLiteral("page")).toInt(), int(PAGE_LITEHUD));
+    QCOMPARE(kit.scenes.currentName(), QStringLiteral("liteHudPage"));
 }
 
 void TestLiteHudPage::startState()
@@ -537,6 +549,39 @@ void TestLiteHudPage::fuelBarLeftAloneWithoutCapacity()
     kit.tickUpdate();
     QCOMPARE(kit.textOf("fuelText"), QStringLiteral("~7 Laps"));
     QCOMPARE(page->elementAs<plat::Image>("fuelIndicator")->fillColor(), litehud::fuelCriticalTint());
+}
+
+// Both pages as start-up makes them: the race page listens from its creation, the lite HUD
+// from its show, so in every update the race page has published the fuel use of the lap just
+// finished before the lite HUD reads it.
+void TestLiteHudPage::fuelBlockReadsTheUseTheRacePagePublishedInTheSameUpdate()
+{
+    LiteHudKit kit;
+    kit.scenes.load(QStringLiteral("racePage"));
+    liteHudPage* page = kit.load();
+    kit.show();
+    const auto owners = kit.hub.callbackOwners();
+    const auto race = std::find(owners.begin(), owners.end(), kit.scenes.scene(QStringLiteral("racePage")));
+    const auto hud = std::find(owners.begin(), owners.end(), page);
+    QVERIFY(race != owners.end() && hud != owners.end() && race < hud);
+
+    double sequence = 0;
+    const auto send = [&](double lap, double litres) {
+        QJsonObject m = hubtest::updateMessage(++sequence);
+        m = hubtest::withItem(m, QStringLiteral("lap"), 3, lap);
+        m = hubtest::with(m, QStringLiteral("fuel"), hubtest::numbers({60, litres, 300}));
+        kit.send(m);
+    };
+    send(2, 40); // the race page starts measuring at this line
+    kit.time.advance(500);
+    send(2, 37);
+    QCOMPARE(kit.record().fuelPerLap, 0.0);
+    kit.time.advance(1001); // the lite HUD's next update is a tick
+    send(3, 34);            // 6 L used on lap 2: 5 laps left, low with the default 5
+    QCOMPARE(kit.record().lap, 3.0);
+    QCOMPARE(kit.record().fuelPerLap, 6.0);
+    QCOMPARE(kit.textOf("fuelText"), QStringLiteral("~5 Laps"));
+    QCOMPARE(page->elementAs<plat::Image>("fuelIndicator")->fillColor(), litehud::fuelLowTint());
 }
 
 void TestLiteHudPage::hideTyreIndicatorMovesTheFuelBlock()
