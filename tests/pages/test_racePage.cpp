@@ -10,6 +10,8 @@
 #include "controls/UIControl_Suspension.h"
 #include "controls/UIControl_TireAndBrake.h"
 #include "controls/UIControl_Tires.h"
+#include "pages/LiteHudPainters.h"
+#include "pages/liteHudPage.h"
 #include "pages/racePage.h"
 #include "platform/Overlap.h"
 #include "telemetry/PacketBuilder.h"
@@ -170,6 +172,7 @@ private slots:
     void followsTheRaceWhileHidden();
     void disabledPageDoesNothing();
     void fuelPerLapPublishedBeforeLaterCallbacksRead();
+    void liteHudWarnsWithTheSameUpdatesFuelPerLap();
     void renders_data();
     void renders();
     void winPhoneDrawsEveryTextFromTheBitmapFont();
@@ -743,6 +746,38 @@ void TestRacePage::fuelPerLapPublishedBeforeLaterCallbacksRead()
     const auto owners = rig.hub.callbackOwners();
     QVERIFY(std::find(owners.begin(), owners.end(), static_cast<const void*>(rig.race()))
             < std::find(owners.begin(), owners.end(), static_cast<const void*>(&later)));
+}
+
+// The two real pages in the app's order: the race page from its creation, the lite HUD from
+// its show. In the update that counts a lap the lite HUD's warning already uses that lap.
+void TestRacePage::liteHudWarnsWithTheSameUpdatesFuelPerLap()
+{
+    RaceRig rig;
+    registerLiteHudPainters(rig.assets);
+    rig.scenes.registerScene(QString::fromLatin1(liteHudPage::SCENE_NAME),
+                             [&rig] { return std::make_unique<liteHudPage>(rig.shell); });
+    rig.config.setToggle(QStringLiteral("consoleMode"), true);
+    rig.load(QStringLiteral("vehiclePage"));
+    rig.load(kRace);
+    rig.hub.create();
+    rig.nav->processSignalFunc(3); // the lite HUD shows
+    auto* hud = dynamic_cast<liteHudPage*>(rig.scenes.scene(QString::fromLatin1(liteHudPage::SCENE_NAME)));
+    QVERIFY(hud && hud->sceneVisible());
+    const auto send = [&rig](int lap, float fuelFraction) {
+        pkt::Telemetry p;
+        p.gameState(2).sessionState(5).raceState(2).numLaps(10).viewedParticipantIndex(0).numParticipants(1);
+        p.fuelCap(60).fuelLevel(fuelFraction);
+        p.participant(1).currentLap(quint8(lap)).active(true).racePosition(1);
+        rig.hub.onTCPClientReceive(ClientReceiveEvent{QStringLiteral("UDP_ClientReceive"), nullptr, p});
+    };
+    send(1, 0.2f);
+    send(1, 0.19f); // lap 1 measured from 11.4 L
+    rig.time.advance(1100);
+    send(2, 0.15f); // the lap change: "DataInit"
+    rig.time.advance(1100);
+    send(2, 0.15f); // 2.4 L counted; 9.0 L lasts 3 laps
+    QVERIFY(qAbs(rig.record().fuelPerLap - 2.4) < 1e-3);
+    QCOMPARE(hud->elementAs<plat::Text>(QStringLiteral("fuelText"))->text(), QStringLiteral("~3 Laps"));
 }
 
 void TestRacePage::renders_data()
