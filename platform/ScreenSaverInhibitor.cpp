@@ -21,6 +21,13 @@ ScreenSaverInhibitor::ScreenSaverInhibitor(QDBusConnection bus, QString appName,
 
 ScreenSaverInhibitor::~ScreenSaverInhibitor()
 {
+    if (pending_ && watcher_) {
+        watcher_->disconnect(this);
+        watcher_->waitForFinished();
+        const QDBusPendingReply<quint32> reply = *watcher_;
+        if (reply.isValid())
+            cookie_ = reply.value();
+    }
     if (cookie_)
         sendUnInhibit(*cookie_);
 }
@@ -51,6 +58,7 @@ void ScreenSaverInhibitor::sendInhibit()
     call << appName_ << reason_;
     pending_ = true;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
+    watcher_ = watcher;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         pending_ = false;

@@ -3,7 +3,9 @@
 // the session bus: Inhibit while wanted, UnInhibit with the cookie it gave when not. Calls
 // are asynchronous, so a slow or missing screen saver never holds the UI thread.
 #include <QDBusConnection>
+#include <QDBusPendingCallWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <optional>
 
@@ -23,7 +25,8 @@ public:
         : ScreenSaverInhibitor(std::move(bus), std::move(appName), std::move(reason), Target{})
     {
     }
-    // Releases a held inhibition.
+    // Releases a held inhibition, also one whose answer is still on its way (waiting for it
+    // at most the call's timeout).
     ~ScreenSaverInhibitor() override;
 
     void setInhibited(bool inhibited);
@@ -47,6 +50,7 @@ private:
     bool pending_ = false;
     bool failedOnce_ = false;
     std::optional<quint32> cookie_;
+    QPointer<QDBusPendingCallWatcher> watcher_;
 };
 
 } // namespace plat

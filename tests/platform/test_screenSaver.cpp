@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(saver_.calls.at(1), QStringLiteral("UnInhibit %1").arg(saver_.nextCookie));
         idle->setIdleTimerEnabled(false);
         QTRY_COMPARE(saver_.calls.size(), 3);
-        idle.reset(); // ends blocked: released
+        idle.reset(); // ends blocked, the answer perhaps not in yet: released all the same
         QTRY_COMPARE(saver_.calls.size(), 4);
         QCOMPARE(saver_.calls.at(3), QStringLiteral("UnInhibit %1").arg(saver_.nextCookie));
     }
