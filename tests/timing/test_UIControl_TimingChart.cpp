@@ -5,6 +5,10 @@
 #include "timing/LiveTimingCells.h"
 #include "platform/Overlap.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <clocale>
 #include <cmath>
@@ -56,6 +60,7 @@ private slots:
     void longNamesAreCutAndSqueezed();
     void worstCaseTextsStayApart_data();
     void worstCaseTextsStayApart();
+    void exportsGoThroughTheControl();
     void rendersEachDisplayModeWithTwentyCars_data();
     void rendersEachDisplayModeWithTwentyCars();
 };
@@ -534,6 +539,43 @@ void TestTimingChart::worstCaseTextsStayApart()
     kit.touch("ended", {0, -400});
     const QRectF last = kit.cell(20, TC::COL_NAME)->sceneBoundingRect();
     QVERIFY2(last.bottom() <= 640, qPrintable(QString::number(last.bottom())));
+}
+
+void TestTimingChart::exportsGoThroughTheControl()
+{
+    std::setlocale(LC_TIME, "C");
+    TimingChartKit kit(2, SESSION_QUALIFY, RACESTATE_NOT_STARTED);
+    kit.board().setWallClock([] { return QDateTime(QDate(2015, 6, 1), QTime(18, 30, 5)); });
+    kit.race.car(2).name = "Zo\xC3\xAB \"Q\" \\Back";
+    kit.settle();
+    kit.lap(1, 30, 30, 30);
+
+    kit.board().saveStatsToClipboard(QStringLiteral("csv"));
+    QVERIFY(kit.clipboard.text.startsWith(QStringLiteral("Session, Qualifying\r\nTrack, Hollow Ridge, GP\r\n")));
+    QVERIFY(kit.clipboard.text.contains(QStringLiteral("\r\nDate, Mon Jun  1 18:30:05 2015\r\n")));
+    QVERIFY(kit.clipboard.text.endsWith(QStringLiteral("2, , Zo\u00EB \"Q\" \\Back, 0, -:--.---, , , , , , , , \r\n")));
+    QCOMPARE(kit.board().getSessionInfoForEmail(),
+             QStringLiteral("Session:  Qualifying\r\nTrack:    Hollow Ridge, GP\r\nClass:    GT3, Kestrel GT3\r\n"
+                            "Date:     Mon Jun  1 18:30:05 2015\r\n\r\n"));
+
+    kit.shell.platform = QStringLiteral("Win");
+    kit.board().saveStatsToClipboard(QStringLiteral("text"));
+    QCOMPARE(kit.alerts.shown.size(), size_t(1));
+    QCOMPARE(kit.alerts.shown[0].text,
+             QStringLiteral("Exported Lap Timings to ") + kit.paths.cachesFile(QStringLiteral("timing_2015-06-01_18-30-05.txt")));
+
+    kit.board().saveStatsToJSON();
+    QFile f(kit.paths.documentsFile(QStringLiteral("timingstats.json")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QJsonObject dump = QJsonDocument::fromJson(f.readAll()).object();
+    QCOMPARE(dump.value(QStringLiteral("Driver 1")).toObject().value(QStringLiteral("bestLapTime")).toDouble(), 90.0);
+    QVERIFY(dump.contains(QStringLiteral("Zo\u00EB \"Q\" \\Back")));
+    f.close();
+    QVERIFY(f.remove());
+    QVERIFY(QDir().mkpath(f.fileName())); // a folder where the file should be
+    LogCapture logs;
+    kit.board().saveStatsToJSON();
+    QVERIFY(logs.has("Could not open Timing Stats export file for update"));
 }
 
 void TestTimingChart::rendersEachDisplayModeWithTwentyCars_data()
