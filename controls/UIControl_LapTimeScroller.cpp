@@ -30,6 +30,16 @@ QString timeText(double t)
     return s.size() > kTimeChars ? QStringLiteral("--") : s;
 }
 
+// A time narrowed, when it must be, to keep a gap of about two word spaces to its lap number
+// (a ten-minute time would run into it; ink is about 0.72 of the font size high).
+void setTime(plat::Text* t, const QString& s)
+{
+    t->setText(s);
+    const double room = kTimeRightEdge - kLapRightEdge - 0.75 * 0.72 * t->fontSize();
+    const double w = t->textWidth();
+    t->setXScale(w > room && w > 0 ? room / w : 1);
+}
+
 } // namespace
 
 UIControl_LapTimeScroller::UIControl_LapTimeScroller(Shell& shell, plat::Group* parentLayer, double baseX,
@@ -92,8 +102,8 @@ void UIControl_LapTimeScroller::update(const TelemetryRecord& telemetry)
         const auto prev = rows_.find(n - 1);
         if (prev != rows_.end()) {
             const QString official = timeText(L);
-            prev->second.lapTimeStr->setText(official);
-            curTimeStr_->setText(official);
+            setTime(prev->second.lapTimeStr, official);
+            setTime(curTimeStr_, official);
         }
     }
 
@@ -134,14 +144,14 @@ void UIControl_LapTimeScroller::update(const TelemetryRecord& telemetry)
         r.lapNumStr = makeText(fontNumeric_, 22, kLapBox, baseX_ + kLapRightEdge, 0, r.line);
         r.lapTimeStr = makeText(fontLapTimes_, 22, kTimeBox, baseX_ + kTimeRightEdge, 0, r.line);
         r.lapNumStr->setText(lapText(n));
-        r.lapTimeStr->setText(s);
+        setTime(r.lapTimeStr, s);
         r.lapNumStr->setFillColor(topYellow());
         r.lapTimeStr->setFillColor(topYellow());
         rows_.emplace(n, r);
 
         setTopColour(topYellow());
         curLapStr_->setText(lapText(n));
-        curTimeStr_->setText(s);
+        setTime(curTimeStr_, s);
         lapList_.push_back(n);
         if (int(lapList_.size()) > kMaxRows)
             dropOldestRow();
@@ -149,8 +159,8 @@ void UIControl_LapTimeScroller::update(const TelemetryRecord& telemetry)
     }
 
     Row& r = it->second;
-    curTimeStr_->setText(s);
-    r.lapTimeStr->setText(s);
+    setTime(curTimeStr_, s);
+    setTime(r.lapTimeStr, s);
     if (telemetry.invalid && !r.invalid) {
         r.invalid = true;
         r.lapNumStr->setFillColor(plat::rgba(1, 0, 0));

@@ -1,4 +1,5 @@
 #include "StatusTestKit.h"
+#include "platform/Overlap.h"
 #include "controls/UIControl_LapTimeScroller.h"
 
 using Row = UIControl_LapTimeScroller::Row;
@@ -32,6 +33,8 @@ private slots:
     void setBaseHeightAppliesFromTheNextLap();
     void neverEndingLapNumbersStayBounded();
     void renders();
+    void timesKeepClearOfTheirLapNumbers_data();
+    void timesKeepClearOfTheirLapNumbers();
 
 private:
     struct Drive {
@@ -368,6 +371,48 @@ void TestUIControlLapTimeScroller::renders()
     drive(8, 41.387);
     kit.time.advance(200);
     kit.writePng(group, "UIControl_LapTimeScroller");
+}
+
+void TestUIControlLapTimeScroller::timesKeepClearOfTheirLapNumbers_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<double>("lap");
+    QTest::addColumn<double>("time");
+    QTest::addColumn<QString>("shown");
+    for (const char* font : {"systemFontBold", "fonts/DejaVuSansMono-Bold.ttf"}) {
+        QTest::addRow("%s, lap 7 in a minute", font) << font << 7.0 << 62.123 << "1:02.123";
+        QTest::addRow("%s, lap 12 in ten minutes", font) << font << 12.0 << 602.123 << "10:02.123";
+        QTest::addRow("%s, lap 888 at the longest", font) << font << 888.0 << 5999.999 << "99:59.999";
+        QTest::addRow("%s, lap 1 in seconds", font) << font << 1.0 << 9.5 << "9.500";
+    }
+}
+
+// The top line and a finished lap's row with ordinary times: number and time stay apart.
+void TestUIControlLapTimeScroller::timesKeepClearOfTheirLapNumbers()
+{
+    QFETCH(QString, font);
+    QFETCH(double, lap);
+    QFETCH(double, time);
+    QFETCH(QString, shown);
+    StatusTestKit kit;
+    kit.shell.FONT_NUMERIC = kit.shell.FONT_LAPTIMES = font;
+    auto* s = new UIControl_LapTimeScroller(kit.shell, kit.layer, 210, 30, 200, 220);
+    Drive drive{kit, s};
+    drive(lap, time);
+    drive(lap + 1, 0.1, time);
+    drive(lap + 1, time);
+    QCOMPARE(s->curTimeStr()->text(), shown);
+    QVERIFY(shownOnLine(s, lap, 1));
+    QCOMPARE(s->row(lap)->lapTimeStr->text(), shown);
+    plat::OverlapOptions o;
+    o.stage = {};
+    const QStringList problems = plat::findTextOverlaps(s, o);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    // Squeezed no more than needed: a time that fits keeps its width.
+    if (shown == "9.500")
+        QCOMPARE(s->curTimeStr()->xScale(), 1.0);
+    if (QByteArray(QTest::currentDataTag()).startsWith("systemFontBold, lap 12"))
+        kit.writePng(s, "UIControl_LapTimeScroller_tenMinutes");
 }
 
 QTEST_MAIN(TestUIControlLapTimeScroller)
