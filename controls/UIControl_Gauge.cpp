@@ -1,12 +1,14 @@
-#include "controls/CarStatusCommon.h"
 #include "controls/UIControl_Gauge.h"
 
 #include "app/ConfigManager.h"
 #include "app/Shell.h"
+#include "controls/CarStatusCommon.h"
 #include "controls/Font.h"
 #include "platform/Display.h"
+#include "platform/Overlap.h"
 #include "telemetry/TelemetryRecord.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -55,8 +57,25 @@ void UIControl_Gauge::update(const TelemetryRecord& telemetry)
     if (std::isfinite(kpa))
         if (const auto r = carstatus::needleStop(kpa * DEGREES_PER_KPA))
             needle_->setRotation(*r);
-    if (const auto text = carstatus::temperatureText(oil_ ? telemetry.oilTemp : telemetry.waterTemp))
+    if (const auto text = carstatus::temperatureText(oil_ ? telemetry.oilTemp : telemetry.waterTemp)) {
         value_->setText(*text);
+        placeUnit();
+    }
+}
+
+// The unit stays at its place unless the digits reach it (three digits ran into "°F", two
+// touched it at the corner): then it moves right just enough to keep clear of them.
+void UIControl_Gauge::placeUnit()
+{
+    constexpr double kUnitX = 64;
+    unit_->setX(kUnitX);
+    const QRectF digits = value_->mapRectToParent(plat::inkRect(value_, 2));
+    const QRectF unit = unit_->mapRectToParent(plat::inkRect(unit_, 2));
+    if (digits.isEmpty() || unit.isEmpty() || unit.top() > digits.bottom() + 2 || digits.top() > unit.bottom() + 2)
+        return;
+    // Side by side, about two word spaces apart.
+    const double gap = 0.75 * unit.height() + 0.5;
+    unit_->setX(kUnitX + std::max(0.0, digits.right() + gap - unit.left()));
 }
 
 void UIControl_Gauge::updateOptions()
@@ -67,4 +86,5 @@ void UIControl_Gauge::updateOptions()
     markings_->setFillColor(faceColor_.isBlack() ? plat::rgba(0.7, 0.7, 0.72, 1) : plat::rgba(1, 1, 1, 0));
     degF_ = shell_.CONFIGMGR && shell_.CONFIGMGR->getToggle(QStringLiteral("useDegF"));
     unit_->setText(shell_.degreeSymbol + (degF_ ? QStringLiteral("F") : QStringLiteral("C")));
+    placeUnit();
 }

@@ -36,6 +36,7 @@ public:
     plat::Text* unitText() const { return unit_; }
 
 private:
+    void placeUnit();
     Shell& shell_;
     QString kind_;
     bool oil_;

@@ -133,6 +133,13 @@ bool near(const QRectF& a, const QRectF& b, qreal minGap) { return near(a, b, mi
 
 } // namespace
 
+QRectF inkRect(Text* text, qreal pixelsPerUnit)
+{
+    if (!text || pixelsPerUnit <= 0)
+        return {};
+    return inkBox(text, QTransform(), pixelsPerUnit);
+}
+
 QList<TextBox> visibleTexts(QGraphicsItem* root, qreal pixelsPerUnit)
 {
     QList<TextBox> out;

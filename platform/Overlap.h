@@ -49,6 +49,10 @@ struct OverlapOptions {
     qreal pixelsPerUnit = 4;
 };
 
+// The box a text's ink covers in its own coordinates, whether it shows or not (null when it
+// paints nothing); for layouts that must keep texts apart by what is drawn.
+QRectF inkRect(Text* text, qreal pixelsPerUnit = 4);
+
 // The visible texts under root (root included), in painting order.
 QList<TextBox> visibleTexts(QGraphicsItem* root, qreal pixelsPerUnit = 4);
 

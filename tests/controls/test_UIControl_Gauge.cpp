@@ -2,6 +2,7 @@
 // markings colours, the kinds, and how they look.
 #include "DialTestKit.h"
 #include "controls/UIControl_Gauge.h"
+#include "platform/Overlap.h"
 
 #include <QtTest>
 
@@ -17,6 +18,8 @@ private slots:
     void faceAndMarkings();
     void kinds();
     void rendered();
+    void unitKeepsClearOfTheDigits_data();
+    void unitKeepsClearOfTheDigits();
 };
 
 void TestGauge::pressureTurnsNeedle_data()
@@ -180,6 +183,46 @@ void TestGauge::rendered()
     water->updateOptions();
     kit.writePng(oil, QStringLiteral("gauge_oil_black_degF"), 128, 2);
     kit.writePng(water, QStringLiteral("gauge_water_black_degF"), 128, 2);
+}
+
+
+void TestGauge::unitKeepsClearOfTheDigits_data()
+{
+    QTest::addColumn<bool>("degF");
+    QTest::addColumn<double>("temperature");
+    QTest::addColumn<bool>("atItsPlace"); // the unit where the dial puts it
+    QTest::newRow("one digit in C") << false << 5.0 << true;
+    // Even two digits touched the raised unit at the corner.
+    QTest::newRow("two digits in C") << false << 92.0 << false;
+    QTest::newRow("three digits in F") << true << 288.0 << false;
+    QTest::newRow("four digits in F") << true << 1888.0 << false;
+    QTest::newRow("below zero in F") << true << -40.0 << false;
+}
+
+// Three digits and "°F" used to overlap; the unit moves right only as far as needed.
+void TestGauge::unitKeepsClearOfTheDigits()
+{
+    QFETCH(bool, degF);
+    QFETCH(double, temperature);
+    QFETCH(bool, atItsPlace);
+    DialTestKit kit;
+    kit.config.setToggle(QStringLiteral("useDegF"), degF);
+    auto* gauge = new UIControl_Gauge(kit.shell, QStringLiteral("oil"), kit.layer, 0, 0);
+    kit.record.oilTemp = temperature;
+    gauge->update(kit.record);
+    plat::OverlapOptions o;
+    o.stage = QRectF(-128, -128, 256, 256);
+    const QStringList problems = plat::findTextOverlaps(gauge, o);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    // At its place give or take a unit (the measuring grain).
+    QCOMPARE(gauge->unitText()->x() < 65, atItsPlace);
+    QCOMPARE(gauge->unitText()->y(), 16.0);
+    if (temperature == 288)
+        kit.writePng(gauge, QStringLiteral("gauge_oil_degF_threeDigits"), 128, 2);
+    // Back to one digit, back to its place.
+    kit.record.oilTemp = 5;
+    gauge->update(kit.record);
+    QVERIFY(gauge->unitText()->x() < 65);
 }
 
 QTEST_MAIN(TestGauge)
