@@ -4,6 +4,7 @@
 #include "controls/CarStatusCommon.h"
 #include "controls/Font.h"
 #include "platform/Display.h"
+#include "platform/Overlap.h"
 #include "platform/core/Services.h"
 
 #include <QJsonArray>
@@ -152,6 +153,23 @@ void RoundDial::addNumber(const QString& text, double angle, double radius, doub
         newText(shell_, {canvas_->content(), text, at.x(), at.y(), 0, 0, QString::fromLatin1(DIAL_NUMERAL_FONT), size, {}});
     num->setFillColor(numColor_);
     numbers_.push_back(num);
+}
+
+void RoundDial::keepNumbersOff(const QPainterPath& area, double gap, double maxShift)
+{
+    const auto hits = [&](const QRectF& r) { return area.intersects(r.adjusted(-gap, -gap, gap, gap)); };
+    for (plat::Text* num : numbers_) {
+        const QPointF at = num->pos();
+        const double r = std::hypot(at.x(), at.y());
+        if (r <= 0)
+            continue;
+        const QPointF out = at / r;
+        const QRectF ink = plat::inkRect(num, 2);
+        double shift = 0;
+        while (shift < maxShift && hits(ink.translated(at + out * shift)))
+            ++shift;
+        num->setPos(at + out * shift);
+    }
 }
 
 void RoundDial::renderScale() { canvas_->invalidate(); }

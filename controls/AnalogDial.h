@@ -5,6 +5,7 @@
 #include "platform/Listeners.h"
 
 #include <QColor>
+#include <QPainterPath>
 #include <QString>
 #include <array>
 #include <functional>
@@ -83,6 +84,9 @@ public:
     void addDot(double angle);
     void addBandSegment(double angle, const QColor& color);
     void addNumber(const QString& text, double angle, double radius, double size);
+    // Moves each number whose ink comes within `gap` of `area` (dial coordinates) outward
+    // along its radius, just far enough, by at most maxShift.
+    void keepNumbersOff(const QPainterPath& area, double gap, double maxShift);
     // Renders the canvas at its next paint.
     void renderScale();
 

@@ -103,6 +103,11 @@ void UIControl_Tacho::drawScale(double limit)
         if (s.yellowFrom <= r && r < s.end)
             dial_.addBandSegment(t + s.angleStep / 2, r >= s.redFrom ? BAND_RED : BAND_YELLOW);
     }
+    // The numbers near twelve o'clock ran into the gear box's frame (the middle 112 units of
+    // its picture): they move outward, short of the ticks.
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(gearBox_->pos() - QPointF(56, 56), QSizeF(112, 112)), 16, 16);
+    dial_.keepNumbersOff(frame, 6, 11);
     dial_.renderScale();
 }
 

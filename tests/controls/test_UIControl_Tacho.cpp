@@ -3,6 +3,7 @@
 #include "DialTestKit.h"
 #include "app/LogCapture.h"
 #include "controls/UIControl_Tacho.h"
+#include "platform/Overlap.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -79,6 +80,8 @@ private slots:
     void destroyReleasesEverything();
     void missingParentThrows();
     void renderedAtTwoLimits();
+    void numbersKeepClearOfTheGearBox_data();
+    void numbersKeepClearOfTheGearBox();
 };
 
 void TestTacho::scaleForRevLimit_data()
@@ -479,6 +482,39 @@ void TestTacho::renderedAtTwoLimits()
     tacho->setLayout(QStringLiteral("GearOnly"));
     kit.writePng(tacho, QStringLiteral("tacho_12001_black_gearonly"), 256);
     kit.writePng(tacho, QStringLiteral("tacho_12001_black_gearonly_x2"), 256, 2);
+}
+
+void TestTacho::numbersKeepClearOfTheGearBox_data()
+{
+    QTest::addColumn<double>("limit");
+    for (double limit : {4000.0, 6000.0, 7500.0, 8000.0, 9000.0, 10000.0, 12000.0, 15000.0, 18000.0, 20000.0, 30000.0})
+        QTest::addRow("%g rpm", limit) << limit;
+}
+
+// Whatever the rev limit, the number nearest twelve o'clock stays off the gear box.
+void TestTacho::numbersKeepClearOfTheGearBox()
+{
+    QFETCH(double, limit);
+    DialTestKit kit;
+    auto* tacho = new UIControl_Tacho(kit.shell, kit.layer, 0, 0);
+    kit.record.maxRPM = limit;
+    tacho->update(kit.record);
+    // The frame as drawn: 112 of the picture's 128 units, corners rounded by 16.
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(tacho->gearBox()->scenePos() - QPointF(56, 56), QSizeF(112, 112)), 16, 16);
+    // The number nearest twelve o'clock: the one whose ink centre is highest.
+    plat::TextBox top;
+    for (const plat::TextBox& t : plat::visibleTexts(tacho->dial().canvas()))
+        if (top.text.isEmpty() || t.box.center().y() < top.box.center().y())
+            top = t;
+    QVERIFY(!top.text.isEmpty());
+    QStringList problems;
+    if (frame.intersects(top.box.adjusted(-2, -2, 2, 2)))
+        problems << QStringLiteral("\"%1\" at %2,%3 touches the gear box").arg(top.text).arg(top.box.x()).arg(top.box.y());
+    if (limit == 12000 || limit == 8000)
+        kit.writePng(tacho, QStringLiteral("tacho_%1_gearBox").arg(limit), 256);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    tacho->destroy();
 }
 
 QTEST_MAIN(TestTacho)
