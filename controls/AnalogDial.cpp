@@ -11,6 +11,7 @@
 #include <QtMath>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -170,6 +171,32 @@ void RoundDial::keepNumbersOff(const QPainterPath& area, double gap, double maxS
             ++shift;
         num->setPos(at + out * shift);
     }
+}
+
+void RoundDial::narrowCrowdedNumbers(int minChars, double gap, double minScale)
+{
+    std::vector<QRectF> inks;
+    for (plat::Text* num : numbers_)
+        inks.push_back(plat::inkRect(num, 2));
+    // The ink of number i at horizontal scale s, about its anchor (the centre).
+    const auto at = [&](size_t i, double s) {
+        const QRectF r = inks[i];
+        const bool narrows = numbers_[i]->text().size() >= minChars;
+        const double k = narrows ? s : 1;
+        return QRectF(r.left() * k, r.top(), r.width() * k, r.height()).translated(numbers_[i]->pos());
+    };
+    double scale = 1;
+    const auto crowded = [&](double s) {
+        for (size_t i = 1; i < numbers_.size(); ++i)
+            if (at(i - 1, s).adjusted(-gap, -gap, gap, gap).intersects(at(i, s)))
+                return true;
+        return false;
+    };
+    while (scale > minScale && crowded(scale))
+        scale = std::max(minScale, scale - 0.02);
+    for (plat::Text* num : numbers_)
+        if (num->text().size() >= minChars)
+            num->setXScale(scale);
 }
 
 void RoundDial::renderScale() { canvas_->invalidate(); }

@@ -87,6 +87,10 @@ public:
     // Moves each number whose ink comes within `gap` of `area` (dial coordinates) outward
     // along its radius, just far enough, by at most maxShift.
     void keepNumbersOff(const QPainterPath& area, double gap, double maxShift);
+    // Narrows the numbers of `minChars` characters or more, all alike, as far as needed for
+    // neighbours to keep `gap` apart (a tight sweep put three-digit numbers on each other),
+    // down to minScale.
+    void narrowCrowdedNumbers(int minChars, double gap, double minScale);
     // Renders the canvas at its next paint.
     void renderScale();
 

@@ -60,6 +60,8 @@ void UIControl_Speedo::drawScale()
             dial_.addDot(t);
         }
     }
+    // A tight sweep (the lite HUD's 228 degrees) put "240" on "260".
+    dial_.narrowCrowdedNumbers(3, 4, 0.7);
     dial_.renderScale();
 }
 

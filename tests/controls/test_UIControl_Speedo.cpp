@@ -2,6 +2,7 @@
 // face and number colours, resume, and how it looks.
 #include "DialTestKit.h"
 #include "controls/UIControl_Speedo.h"
+#include "platform/Overlap.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -52,6 +53,8 @@ private slots:
     void destroyReleasesEverything();
     void missingParentThrows();
     void rendered();
+    void scaleNumbersKeepApart_data();
+    void scaleNumbersKeepApart();
 };
 
 void TestSpeedo::scales_data()
@@ -267,6 +270,40 @@ void TestSpeedo::rendered()
     kit.record.speed = 200;
     full->update(kit.record);
     kit.writePng(full, QStringLiteral("speedo_270_mph"), 256);
+}
+
+void TestSpeedo::scaleNumbersKeepApart_data()
+{
+    QTest::addColumn<double>("sweep");
+    QTest::addColumn<bool>("mph");
+    QTest::addColumn<bool>("narrowed");
+    QTest::newRow("228 km/h") << 228.0 << false << true;
+    QTest::newRow("228 mph") << 228.0 << true << false;
+    QTest::newRow("270 km/h") << 270.0 << false << true; // "180" and "200" only just
+}
+
+// Neighbouring scale numbers keep apart (on the lite HUD's 228 degrees "240" touched "260");
+// numbers are narrowed only where the sweep is tight.
+void TestSpeedo::scaleNumbersKeepApart()
+{
+    QFETCH(double, sweep);
+    QFETCH(bool, mph);
+    QFETCH(bool, narrowed);
+    DialTestKit kit;
+    kit.config.setToggle(QStringLiteral("useMph"), mph);
+    auto* speedo = new UIControl_Speedo(kit.shell, kit.layer, 0, 0, sweep);
+    plat::OverlapOptions o;
+    o.stage = {};
+    o.sideGapPerHeight = 0.2; // dial numbers are read one at a time, at their ticks
+    const QStringList problems = plat::findTextOverlaps(plat::visibleTexts(speedo->dial().canvas()), o);
+    if (sweep == 228 && !mph)
+        kit.writePng(speedo, QStringLiteral("speedo_228_kmh_numbers"), 256);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    bool anyNarrowed = false;
+    for (const plat::Text* t : speedo->dial().numbers())
+        anyNarrowed = anyNarrowed || t->xScale() < 1;
+    QCOMPARE(anyNarrowed, narrowed);
+    speedo->destroy();
 }
 
 QTEST_MAIN(TestSpeedo)
