@@ -14,6 +14,15 @@
 
 namespace widgets {
 
+// An item's fill at rest: its own when it has one, else the normal fill.
+template <class Item> QColor restFillOf(const Item& item)
+{
+    if constexpr (requires { item.restFill; })
+        return item.restFill.isValid() ? item.restFill : normalFill();
+    else
+        return normalFill();
+}
+
 template <class Item>
 class ItemList {
 public:
@@ -67,7 +76,7 @@ public:
             if (isBegan(e))
                 pressed->bg->setFillColor(pressFill());
             else if (isEnded(e) || isCancelled(e))
-                pressed->bg->setFillColor(normalFill());
+                pressed->bg->setFillColor(restFillOf(*pressed));
         }
         if (act)
             *chosen = under(e);

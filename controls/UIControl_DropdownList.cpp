@@ -26,11 +26,17 @@ UIControl_DropdownList::UIControl_DropdownList(Shell& shell, plat::Group* parent
 
 UIControl_DropdownList::~UIControl_DropdownList() = default;
 
+// The box is black at 0.8, or light where the shown label would not read on black.
+QColor UIControl_DropdownList::boxFill(const QColor& textColour)
+{
+    return widgets::readableOn(textColour, plat::rgba(0, 0, 0)) ? plat::rgba(0, 0, 0, 0.8) : plat::grey(0.75, 0.9);
+}
+
 void UIControl_DropdownList::makeBox(const QColor& textColour)
 {
     box_ = new plat::Rect(w_, ITEM_HEIGHT, this);
     box_->setPosition(x_, y_);
-    box_->setFillColor(plat::rgba(0, 0, 0, 0.8));
+    box_->setFillColor(boxFill(textColour));
     box_->setStrokeWidth(1);
     box_->setStrokeColor(plat::rgba(1, 1, 1, 0.2));
 
@@ -61,7 +67,8 @@ void UIControl_DropdownList::add(const QString& inText, QVariant tag, const QStr
     item->bg->setPosition(x_, itemY);
     item->bg->setStrokeWidth(1);
     item->bg->setStrokeColor(widgets::itemOutline());
-    item->bg->setFillColor(widgets::normalFill());
+    item->restFill = widgets::fillFor(item->itemColor, widgets::normalFill());
+    item->bg->setFillColor(item->restFill);
     item->text = newText(shell_, {list_, inText, x_, itemY, 0, 0, item->itemFont, LABEL_SIZE, QStringLiteral("center")});
     item->text->setFillColor(item->itemColor);
 
@@ -101,6 +108,8 @@ void UIControl_DropdownList::showInBox(const Item& item)
     boxText_ = newText(shell_, {this, item.label, x_ - 8, y_, 0, 0, item.itemFont, LABEL_SIZE, QStringLiteral("center")});
     boxText_->setFillColor(item.itemColor);
     insert(at, boxText_);
+    if (box_)
+        box_->setFillColor(boxFill(item.itemColor));
 }
 
 void UIControl_DropdownList::openList()

@@ -33,6 +33,7 @@ public:
         QString itemFont;
         QColor itemColor;
         QVariant tag;
+        QColor restFill; // the normal fill, or a light one under a dark label
     };
     // Called with the list, the chosen item's tag and the two fixed parameters; it may delete
     // the list or its screen.
@@ -78,6 +79,7 @@ private:
     void showInBox(const Item& item);
     void openList();
     void closeList();
+    static QColor boxFill(const QColor& textColour);
     bool onBoxTouch(const plat::TouchEvent& e);
     bool onItemTouch(const std::shared_ptr<Item>& item, const plat::TouchEvent& e);
     bool onCatcherTouch(const plat::TouchEvent& e);

@@ -5,7 +5,6 @@
 #include "controls/CarStatusCommon.h"
 #include "controls/Font.h"
 #include "platform/Display.h"
-#include "platform/Overlap.h"
 #include "telemetry/TelemetryRecord.h"
 
 #include <algorithm>
@@ -63,19 +62,13 @@ void UIControl_Gauge::update(const TelemetryRecord& telemetry)
     }
 }
 
-// The unit stays at its place unless the digits reach it (three digits ran into "°F", two
-// touched it at the corner): then it moves right just enough to keep clear of them.
+// The unit stays at its place for one digit; each further character moves it right by about
+// a digit's ink (three digits ran into "°F", two touched it at the corner). By the count, not
+// the measure, so that every text renderer puts it at the same place.
 void UIControl_Gauge::placeUnit()
 {
-    constexpr double kUnitX = 64;
-    unit_->setX(kUnitX);
-    const QRectF digits = value_->mapRectToParent(plat::inkRect(value_, 2));
-    const QRectF unit = unit_->mapRectToParent(plat::inkRect(unit_, 2));
-    if (digits.isEmpty() || unit.isEmpty() || unit.top() > digits.bottom() + 2 || digits.top() > unit.bottom() + 2)
-        return;
-    // Side by side, about two word spaces apart.
-    const double gap = 0.75 * unit.height() + 0.5;
-    unit_->setX(kUnitX + std::max(0.0, digits.right() + gap - unit.left()));
+    constexpr double kUnitX = 64, kPerChar = 10;
+    unit_->setX(kUnitX + kPerChar * std::max<qsizetype>(0, value_->text().size() - 1));
 }
 
 void UIControl_Gauge::updateOptions()

@@ -5,6 +5,8 @@
 #include "platform/Input.h"
 
 #include <QGraphicsItem>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace widgets {
@@ -40,6 +42,22 @@ bool isBegan(const plat::TouchEvent& e) { return e.phase == QLatin1String("began
 bool isMoved(const plat::TouchEvent& e) { return e.phase == QLatin1String("moved"); }
 bool isEnded(const plat::TouchEvent& e) { return e.phase == QLatin1String("ended"); }
 bool isCancelled(const plat::TouchEvent& e) { return e.phase == QLatin1String("cancelled"); }
+
+namespace {
+double luminance(const QColor& c)
+{
+    const auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+} // namespace
+
+bool readableOn(const QColor& text, const QColor& fill)
+{
+    const double a = luminance(text), b = luminance(fill);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3;
+}
+
+QColor fillFor(const QColor& text, const QColor& fill) { return readableOn(text, fill) ? fill : plat::grey(0.75); }
 
 bool isOn(const QGraphicsItem* item, const plat::TouchEvent& e)
 {

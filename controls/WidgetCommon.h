@@ -40,6 +40,12 @@ bool isMoved(const plat::TouchEvent& e);
 bool isEnded(const plat::TouchEvent& e);
 bool isCancelled(const plat::TouchEvent& e);
 
+// Whether a text colour reads on a fill (contrast ratio of at least 3 to 1).
+bool readableOn(const QColor& text, const QColor& fill);
+// The fill for a label of colour `text`: `fill`, or a light grey where the label would not
+// read on it (the "Black" dial colour item was dark on the same dark fill).
+QColor fillFor(const QColor& text, const QColor& fill);
+
 // Whether a touch phase happened on item as it shows now (visible, within its shape).
 bool isOn(const QGraphicsItem* item, const plat::TouchEvent& e);
 

@@ -313,6 +313,43 @@ private slots:
         QVERIFY(k.began(-300 + 8, -220 + 30 * 5)); // "Green" held down
         k.writePng("widget_dropdownlist");
     }
+
+    // Every colour item's label stands out from its fill, on the open list and in the box
+    // (the "Black" item was dark text on the same dark fill): the lightness inside each
+    // item's rect spans a wide range only where a label is drawn on it.
+    void everyColourItemReads()
+    {
+        WidgetTestKit k;
+        UIControl_DropdownList colours(k.shell, k.layer, -300, -220, 220, 40, {}, "Color", "AnalogGaugeColor");
+        for (const ColourRow& c : kColours)
+            colours.add(c.name, c.name, {}, plat::rgba(c.r, c.g, c.b));
+        const auto spread = [&k](const QRectF& sceneRect) {
+            const QImage img = plat::renderStage(k.stage, QSize(960, 640));
+            const QRect r = sceneRect.toAlignedRect().adjusted(2, 2, -2, -2);
+            int lo = 255, hi = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const int g = qGray(img.pixel(x, y));
+                    lo = std::min(lo, g);
+                    hi = std::max(hi, g);
+                }
+            return hi - lo;
+        };
+        const int black = int(std::size(kColours));
+        colours.selectFromIndex(black, false);
+        QVERIFY2(spread(colours.boxText()->sceneBoundingRect()) > 40, "Black in the box");
+        QVERIFY(k.tap(-300, -220));
+        for (int i = 1; i <= black; ++i)
+            QVERIFY2(spread(colours.itemAt(i)->bg->sceneBoundingRect()) > 40, kColours[i - 1].name);
+        // A light fill only where it is needed; pressing and letting go keeps it.
+        QCOMPARE(colours.itemAt(1)->bg->fillColor(), plat::grey(0.1));
+        const QColor blackFill = colours.itemAt(black)->bg->fillColor();
+        QVERIFY(blackFill.lightnessF() > 0.5);
+        const QPointF item = colours.itemAt(black)->bg->sceneBoundingRect().center();
+        k.input.touch("began", item, 1);
+        k.input.touch("cancelled", item, 1);
+        QCOMPARE(colours.itemAt(black)->bg->fillColor(), blackFill);
+    }
 };
 
 QTEST_MAIN(TestDropdownList)
