@@ -24,6 +24,8 @@
 #include "timing/mapPage.h"
 #include "timing/LegacyTimingPainters.h"
 #include "timing/timingPageLegacy.h"
+#include "timing/TimingPagePainters.h"
+#include "timing/timingPage.h"
 #include "platform/Input.h"
 #include "platform/Listeners.h"
 #include "platform/NativeServices.h"
@@ -59,6 +61,7 @@ void registerScenes(plat::SceneManager& scenes, Shell& shell)
     scenes.registerScene(QString::fromLatin1(liteHudPage::SCENE_NAME), [&shell] { return std::make_unique<liteHudPage>(shell); });
     scenes.registerScene(QString::fromLatin1(graphPage::SCENE_NAME), [&shell] { return std::make_unique<graphPage>(shell); });
     scenes.registerScene(QString::fromLatin1(mapPage::SCENE_NAME), [&shell] { return std::make_unique<mapPage>(shell); });
+    scenes.registerScene(QString::fromLatin1(timingPage::SCENE_NAME), [&shell] { return std::make_unique<timingPage>(shell); });
     scenes.registerScene(QString::fromLatin1(optionsPage::SCENE_NAME), [&shell] { return std::make_unique<optionsPage>(shell); });
     // Gone to by name only: no start-up step or navigation loads it.
     scenes.registerScene(QString::fromLatin1(timingPageLegacy::SCENE_NAME), [&shell] { return std::make_unique<timingPageLegacy>(shell); });
@@ -125,6 +128,7 @@ int main(int argc, char** argv)
     registerLiteHudPainters(assets);
     registerGraphPagePainters(assets);
     registerMapPagePainters(assets);
+    registerTimingPagePainters(assets);
     registerDashboardPainters(assets);
     registerLegacyTimingPainters(assets);
     plat::Stage stage(time);

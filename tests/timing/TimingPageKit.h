@@ -1,0 +1,190 @@
+#pragma once
+// The timing page on a stage of its own, on manual time: a settings store in a temporary
+// folder, a hub with fake services, stand-ins for the other scenes, an options overlay that
+// notes how it was opened, fake mail, clipboard and file opener, and the stage's own capture.
+#include "app/ConfigManager.h"
+#include "app/Shell.h"
+#include "app/navigation.h"
+#include "app/standInScenes.h"
+#include "pages/DashboardPainters.h"
+#include "platform/Assets.h"
+#include "platform/Display.h"
+#include "platform/Input.h"
+#include "platform/NativeServices.h"
+#include "platform/Render.h"
+#include "platform/Scenes.h"
+#include "platform/Stage.h"
+#include "platform/Transitions.h"
+#include "platform/core/Fakes.h"
+#include "platform/core/Time.h"
+#include "telemetry/DataEvent.h"
+#include "telemetry/HubTestKit.h"
+#include "telemetry/TelemetryRecord.h"
+#include "telemetry/dataprocessor.h"
+#include "timing/TimingPagePainters.h"
+#include "timing/UIControl_LapTimeChart.h"
+#include "timing/UIControl_TimingChart.h"
+#include "timing/timingPage.h"
+#include "controls/UIControl_PopupMenu.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+class TimingNotingOverlay final : public plat::PageScene {
+public:
+    explicit TimingNotingOverlay(QList<plat::SceneParams>& opened) : opened_(opened) {}
+    void create(const plat::SceneParams& params) override { opened_ << params; }
+
+private:
+    QList<plat::SceneParams>& opened_;
+};
+
+struct TimingPageKit {
+    QTemporaryDir dir;
+    plat::ManualTime time;
+    plat::Assets assets;
+    plat::Stage stage;
+    plat::Input input{stage.scene(), &time};
+    plat::Transitions transitions{time, time};
+    plat::SceneManager scenes{stage.root(), transitions};
+    plat::FakeAlerts alerts;
+    plat::FakeDeviceIdle idle;
+    plat::FakeClipboard clipboard;
+    plat::FakeFileOpener opener;
+    plat::FakeMailer mailer;
+    plat::Paths paths{dir.path()};
+    plat::StageCapture capture{stage.view(), paths.picturesDir()};
+    ConfigManager config{paths};
+    dataprocessor hub{time, time, alerts, idle, paths, HubOptions{hubtest::freeUdpPort(), hubtest::freeUdpPort(), {}}};
+    Shell shell;
+    plat::TouchListener touchHook;
+    int pageChanges = 0;
+    QList<plat::SceneParams> overlaysOpened;
+
+    explicit TimingPageKit(const QString& platform = QStringLiteral("Android"), bool consoleMode = true,
+                           QSize frame = QSize(960, 640), bool simulator = false)
+        : stage(time, frame)
+    {
+        time.setNow(100000);
+        registerDashboardPainters(assets); // "cog.png", "flags.png"
+        registerTimingPagePainters(assets);
+        config.load();
+        config.setToggle(QStringLiteral("consoleMode"), consoleMode);
+        hub.setSettings(&config);
+        shell.platform = platform;
+        shell.simulator = simulator;
+        shell.clock = &time;
+        shell.timers = &time;
+        shell.alerts = &alerts;
+        shell.idle = &idle;
+        shell.clipboard = &clipboard;
+        shell.files = &opener;
+        shell.mailer = &mailer;
+        shell.capture = &capture;
+        shell.paths = &paths;
+        shell.assets = &assets;
+        shell.stage = &stage;
+        shell.input = &input;
+        shell.scenes = &scenes;
+        shell.transitions = &transitions;
+        shell.CONFIGMGR = &config;
+        shell.DATA = &hub;
+        shell.STAGE_WIDTH = frame.width();
+        shell.STAGE_HEIGHT = frame.height();
+        shell.HALF_WIDTH = frame.width() / 2.0;
+        shell.HALF_HEIGHT = frame.height() / 2.0;
+        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
+        shell.SetRuntimeTouchCallback = [this](plat::TouchListener fn) { touchHook = std::move(fn); };
+        // What the shell does with a touch no hook kept: a release goes to the next page.
+        input.setRuntimeTouchHandler([this](const plat::TouchEvent& e) {
+            const bool kept = touchHook && touchHook(e);
+            if (!kept && e.phase == QLatin1String("ended"))
+                ++pageChanges;
+            return kept;
+        });
+        for (const QString& name : Navigation::pages())
+            shell.pageDisabled.insert(name, false);
+        registerStandInScenes(scenes, shell);
+        scenes.registerScene(QStringLiteral("timingPage"), [this] { return std::make_unique<timingPage>(shell); });
+        scenes.registerScene(QStringLiteral("optionsPage"),
+                             [this] { return std::make_unique<TimingNotingOverlay>(overlaysOpened); });
+        initTelemetry(hub.telemetry());
+        stage.show();
+    }
+    ~TimingPageKit()
+    {
+        scenes.hideOverlay();
+        scenes.remove(QStringLiteral("timingPage"));
+        for (const QString& name : Navigation::pages())
+            scenes.remove(name);
+    }
+
+    timingPage* load()
+    {
+        scenes.load(QStringLiteral("timingPage"));
+        return page();
+    }
+    timingPage* show()
+    {
+        scenes.goTo(QStringLiteral("timingPage"));
+        return page();
+    }
+    void hide() { scenes.goTo(QStringLiteral("vehiclePage")); }
+    timingPage* page() const { return dynamic_cast<timingPage*>(scenes.scene(QStringLiteral("timingPage"))); }
+    TelemetryRecord& t() { return hub.telemetry(); }
+    void update() { page()->onDataCallback(DataEvent{QStringLiteral("DataUpdate"), &hub.telemetry()}); }
+    void init() { page()->onDataCallback(DataEvent{QStringLiteral("DataInit"), &hub.telemetry()}); }
+    // A "DataInit" of the session kind, the player racing.
+    void session(int sessionState)
+    {
+        t().sessionState = sessionState;
+        t().raceState = RACESTATE_RACING;
+        init();
+    }
+
+    // A touch through the input, as a finger would give it, from one point to another.
+    bool touch(QPointF from, QPointF to, int steps = 4)
+    {
+        const QPointF centre(shell.HALF_WIDTH, shell.HALF_HEIGHT);
+        input.touch(QStringLiteral("began"), centre + from);
+        for (int i = 1; i <= steps; ++i)
+            input.touch(QStringLiteral("moved"), centre + from + (to - from) * (double(i) / steps));
+        return input.touch(QStringLiteral("ended"), centre + to);
+    }
+    // A tap on a display object where it shows; true when an object kept the lift.
+    bool tap(QGraphicsItem* o)
+    {
+        const QPointF at = o->mapToScene(0, 0);
+        input.touch(QStringLiteral("began"), at);
+        return input.touch(QStringLiteral("ended"), at);
+    }
+    // Chooses a menu item by its label.
+    bool choose(const QString& label)
+    {
+        UIControl_PopupMenu* m = page()->menu();
+        tap(page()->cog());
+        for (int i = 1; i <= m->count(); ++i) {
+            const auto item = m->itemAt(i);
+            if (item && item->label == label) {
+                tap(item->bg);
+                return true;
+            }
+        }
+        return false;
+    }
+    QStringList menuLabels() const
+    {
+        QStringList out;
+        UIControl_PopupMenu* m = page()->menu();
+        for (int i = 1; i <= m->count(); ++i)
+            out << m->itemAt(i)->label;
+        return out;
+    }
+
+    QImage writePng(const QString& name)
+    {
+        const QImage img = plat::renderStage(stage, QSize(1920, 1280));
+        plat::writeTestPng(img, name);
+        return img;
+    }
+};
