@@ -91,6 +91,7 @@ void timingPage::build()
     o.font = fontLapTimes_;
     o.fontSize = 40;
     o.align = QStringLiteral("right");
+    o.width = 320; // right-aligned in a box whose right end is at the bar's
     o.x = -left() - 10;
     o.y = top() + 30;
     sessionProgress_ = newText(shell_, o);

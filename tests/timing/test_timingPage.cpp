@@ -361,6 +361,28 @@ private slots:
         QCOMPARE(p->sessionProgress()->text(), QStringLiteral("Lap 2 of 10"));
     }
 
+    void renderedTopBar()
+    {
+        TimingPageKit k;
+        P* p = k.show();
+        k.t().sessionState = SESSION_RACE;
+        k.t().numLaps = 10;
+        k.t().lap = 3;
+        k.t().flag = FLAG_COLOUR_GREEN;
+        k.update();
+        k.time.advance(400);
+        const QImage img = k.writePng(QStringLiteral("timing_page_top_bar"));
+        const auto at = [&](double x, double y) { return img.pixelColor(int(x * 2), int(y * 2)); };
+        bool yellow = false;
+        for (double x = 800; x < 950 && !yellow; x += 0.5)
+            for (double y = 15; y < 45 && !yellow; y += 0.5) {
+                const QColor c = at(x, y);
+                yellow = c.red() > 200 && c.green() > 190 && c.blue() < 110;
+            }
+        QVERIFY2(yellow, "the laps text at the right end of the bar");
+        QCOMPARE(p->sessionProgress()->text(), QStringLiteral("Lap 3 of 10"));
+    }
+
     void menuItems_data()
     {
         QTest::addColumn<QString>("platform");
