@@ -70,6 +70,7 @@ private slots:
     void settingsTakeEffectWhenTheOverlayCloses();
     void dashboardPageBelowRereadsAtClose_data();
     void dashboardPageBelowRereadsAtClose();
+    void mapPageBelowRereadsAtClose();
     void emptyStoreShowsTheDefaults();
     void speedUnitSwitchesTheMapThresholdsAtOnce();
     void manualZoomDimsTheMapSliders();
@@ -486,6 +487,21 @@ void TestOptionsPage::dashboardPageBelowRereadsAtClose()
     QVERIFY(frame->useMph());
     QVERIFY(frame->useDegF());
     QVERIFY(frame->useBar());
+}
+
+void TestOptionsPage::mapPageBelowRereadsAtClose()
+{
+    OptionsKit o;
+    o.start();
+    showPage(o, 6);
+    auto* map = static_cast<mapPage*>(o.kit.scenes.scene(QStringLiteral("mapPage")));
+    QVERIFY(map->dynamicScaling());
+    o.tap(map->optionsIcon());
+    QCOMPARE(o.overlay()->currentPage(), 4);
+    o.tap(QStringLiteral("chkmanualMapTracking"));
+    QVERIFY(map->dynamicScaling());
+    o.closeWithTick();
+    QVERIFY(!map->dynamicScaling());
 }
 
 void TestOptionsPage::emptyStoreShowsTheDefaults()
