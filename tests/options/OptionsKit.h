@@ -1,7 +1,7 @@
 #pragma once
 // The whole shell on manual time (tests/app/ShellTestKit.h) with the real start menu,
-// vehicle, race, graph, map and older timing pages and the options overlay, the other
-// pages as stand-ins. start() runs the start-up
+// vehicle, race, lite HUD, graph, map and older timing pages and the options overlay,
+// the timing page as a stand-in until it is built. start() runs the start-up
 // with a settings file of the test's own; open() shows the overlay as a page does.
 #include "app/ShellTestKit.h"
 #include "controls/CarStatusPainters.h"
@@ -18,6 +18,8 @@
 #include "pages/VehiclePainters.h"
 #include "pages/mainmenuPage.h"
 #include "pages/racePage.h"
+#include "pages/liteHudPage.h"
+#include "pages/LiteHudPainters.h"
 #include "pages/vehiclePage.h"
 #include "platform/Render.h"
 #include "pages/DashboardPainters.h"
@@ -44,6 +46,7 @@ struct OptionsKit {
         registerGraphPagePainters(kit.assets);
         registerMapPagePainters(kit.assets);
         registerDashboardPainters(kit.assets);
+        registerLiteHudPainters(kit.assets);
         registerLegacyTimingPainters(kit.assets);
         Shell& shell = kit.shell;
         kit.scenes.registerScene(QString::fromLatin1(mainmenuPage::NAME), [&shell] {
@@ -55,6 +58,8 @@ struct OptionsKit {
                                  [&shell] { return std::make_unique<vehiclePage>(shell); });
         kit.scenes.registerScene(QString::fromLatin1(racePage::SCENE_NAME),
                                  [&shell] { return std::make_unique<racePage>(shell); });
+        kit.scenes.registerScene(QString::fromLatin1(liteHudPage::SCENE_NAME),
+                                 [&shell] { return std::make_unique<liteHudPage>(shell); });
         kit.scenes.registerScene(QString::fromLatin1(graphPage::SCENE_NAME),
                                  [&shell] { return std::make_unique<graphPage>(shell); });
         kit.scenes.registerScene(QString::fromLatin1(mapPage::SCENE_NAME),

@@ -4,6 +4,9 @@
 #include "OptionsKit.h"
 #include "app/LogCapture.h"
 #include "controls/AnalogDial.h"
+#include "controls/UIControl_Gauge.h"
+#include "controls/UIControl_Speedo.h"
+#include "controls/UIControl_Tacho.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -71,6 +74,7 @@ private slots:
     void dashboardPageBelowRereadsAtClose_data();
     void dashboardPageBelowRereadsAtClose();
     void mapPageBelowRereadsAtClose();
+    void liteHudTakesColourAndFuelWarningsAtClose();
     void emptyStoreShowsTheDefaults();
     void speedUnitSwitchesTheMapThresholdsAtOnce();
     void manualZoomDimsTheMapSliders();
@@ -473,8 +477,7 @@ void TestOptionsPage::dashboardPageBelowRereadsAtClose()
     o.start();
     showPage(o, code);
     auto* frame = dynamic_cast<DashboardFrame*>(o.kit.scenes.scene(Navigation::pages().at(code - 1)));
-    if (!frame)
-        QSKIP("that page is a stand-in in this tree");
+    QVERIFY(frame);
     QVERIFY(!frame->useMph());
     o.tap(frame->cog());
     QVERIFY(o.isOpen());
@@ -502,6 +505,35 @@ void TestOptionsPage::mapPageBelowRereadsAtClose()
     QVERIFY(map->dynamicScaling());
     o.closeWithTick();
     QVERIFY(!map->dynamicScaling());
+}
+
+void TestOptionsPage::liteHudTakesColourAndFuelWarningsAtClose()
+{
+    OptionsKit o;
+    o.start({{"LiteHudLayout", 2}});
+    showPage(o, 3);
+    auto* hud = static_cast<liteHudPage*>(o.kit.scenes.scene(QStringLiteral("liteHudPage")));
+    QVERIFY(hud->tacho());
+    QVERIFY(hud->tacho()->faceColor().rgba == (std::array<double, 4>{1, 1, 1, 1}));
+    o.tap(hud->cog());
+    QCOMPARE(o.overlay()->currentPage(), 3);
+    o.el<UIControl_Slider>(QStringLiteral("sldFuelWarningLapsLeft"))->setValue(7);
+    o.el<UIControl_Slider>(QStringLiteral("sldFuelCriticalLapsLeft"))->setValue(3);
+    o.goToPage(6);
+    QVERIFY(o.choose(QStringLiteral("ddlTachoColor"), 2)); // Yellow
+    QVERIFY(hud->tacho()->faceColor().rgba == (std::array<double, 4>{1, 1, 1, 1}));
+    LogCapture log;
+    o.closeWithTick();
+    const std::array<double, 4> yellow{1, 0.78, 0, 1};
+    QVERIFY(hud->tacho()->faceColor().rgba == yellow);
+    QVERIFY(hud->speedo()->faceColor().rgba == yellow);
+    QVERIFY(hud->oil()->faceColor().rgba == yellow);
+    QVERIFY(hud->water()->faceColor().rgba == yellow);
+    QCOMPARE(hud->fuelWarnLaps(), 7.0);
+    QCOMPARE(hud->fuelCritLaps(), 3.0);
+    o.kit.time.advance(1000);
+    QVERIFY(!log.has(QStringLiteral("Forcing all pages to be removed and reloaded with new font")));
+    QCOMPARE(o.kit.scenes.currentName(), QStringLiteral("liteHudPage"));
 }
 
 void TestOptionsPage::emptyStoreShowsTheDefaults()
