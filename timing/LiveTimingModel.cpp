@@ -141,8 +141,8 @@ void LiveTimingModel::update(const TelemetryRecord* telemetry)
     const TelemetryRecord& t = *telemetry;
     const double raceState = t.raceState;
     const double sessionState = t.sessionState;
-    // Direct Mode sends at most 56 cars; rows exist for 64 positions.
-    const int carCount = wholeIn(std::floor(t.numPlayers), 0, kMaxPositions);
+    // Direct Mode sends at most 56 cars; rows exist for 64 positions (NaN counts as none).
+    const int carCount = t.numPlayers > 0 ? int(std::min(std::floor(t.numPlayers), double(kMaxPositions))) : 0;
 
     if (raceState != lastRaceState_ || sessionState != lastSessionState_)
         sessionChange(t, raceState, sessionState);

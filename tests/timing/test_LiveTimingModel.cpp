@@ -530,8 +530,8 @@ void TestLiveTimingModel::hostileRecordsNeverReadOutOfBounds()
     for (double n : {4.0, 64.0, 1e9, nan, -5.0, huge}) {
         r.t.numPlayers = n;
         r.step(m, 1001);
+        QCOMPARE(m.maxCars(), n > 64 ? 64 : n > 0 ? int(n) : 0);
     }
-    QVERIFY(m.maxCars() <= LiveTimingModel::kMaxPositions);
     r.t.numPlayers = 64;
     r.t.sessionState = huge;
     r.step(m, 1001);
