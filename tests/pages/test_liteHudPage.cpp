@@ -4,6 +4,7 @@
 #include "LiteHudKit.h"
 
 #include "app/config.h"
+#include "controls/AnalogDial.h"
 #include "controls/CarStatusCommon.h"
 #include "pages/liteHudFuel.h"
 #include "platform/Overlap.h"
@@ -31,6 +32,22 @@ QString ledFrames(const LiteHudKit& kit)
     for (int i = 1; i <= 13; ++i)
         out += QString::number(kit.sprite(QStringLiteral("shiftLight%1").arg(i))->frame());
     return out;
+}
+
+// Share of the pixels of a render, in a rectangle of stage units, near a colour.
+double shareNear(const QImage& img, QRectF stageRect, QColor colour)
+{
+    const QRect r(LiteHudKit::px(stageRect.left(), stageRect.top()), LiteHudKit::px(stageRect.right(), stageRect.bottom()));
+    int near = 0, all = 0;
+    for (int y = r.top(); y < r.bottom(); y += 2)
+        for (int x = r.left(); x < r.right(); x += 2) {
+            const QColor c = img.pixelColor(x, y);
+            ++all;
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40
+                && std::abs(c.blue() - colour.blue()) < 40)
+                ++near;
+        }
+    return all ? double(near) / all : 0;
 }
 
 // Pixel of a render at a stage point, as 'n' grey carbon, 'y' yellow, 'r' red.
@@ -985,6 +1002,13 @@ void TestLiteHudPage::rendersOfTheThreeLayouts()
     const char expected = phase.at(0) == QLatin1Char('l') ? 'n' : phase.at(0).toLatin1();
     for (QPoint p : {LiteHudKit::px(466, 0), LiteHudKit::px(-470, -20), LiteHudKit::px(120, 312)})
         QCOMPARE(backgroundAt(img, p), expected);
+    if (layout == 1) {
+        // The LCD digits of the lap, position, fuel and lap-time boxes, in their windows.
+        const QColor lcd = dialLcdColor();
+        for (QRectF window : {QRectF(230, -290, 220, 70), QRectF(315, -130, 90, 70), QRectF(315, 30, 90, 70),
+                              QRectF(230, 190, 220, 70)})
+            QVERIFY2(shareNear(img, window, lcd) > 0.08, qPrintable(QStringLiteral("%1 %2").arg(window.x()).arg(window.y())));
+    }
     if (layout == 0) {
         // LED 1 lit in the yellow and red phases, dark below them; LED 13 dark throughout.
         const QColor led1 = img.pixelColor(LiteHudKit::px(-432, -256));
@@ -993,6 +1017,13 @@ void TestLiteHudPage::rendersOfTheThreeLayouts()
         if (phase != QLatin1String("low"))
             QCOMPARE(led1.red() > 200 && led1.green() < 100, phase == QLatin1String("red"));
         QVERIFY2(led13.red() < 150, qPrintable(led13.name()));
+        // The big readouts are drawn: green ink where speed, lap and position stand, white
+        // where the current lap stands, the gear's yellow in the middle.
+        const QColor green(0, 255, 0);
+        for (QRectF where : {QRectF(-450, 100, 260, 90), QRectF(180, -170, 260, 70), QRectF(180, 15, 260, 70)})
+            QVERIFY2(shareNear(img, where, green) > 0.15, qPrintable(QStringLiteral("%1 %2").arg(where.x()).arg(where.y())));
+        QVERIFY(shareNear(img, QRectF(-440, -100, 240, 40), Qt::white) > 0.15);
+        QVERIFY(shareNear(img, QRectF(-60, -100, 120, 200), QColor(250, 250, 51)) > 0.3);
         // The gear digit over the flash: yellow on a dark or dim flash, never olive here.
         QCOMPARE(kit.text("gear")->fillColor(), BackgroundFlash::textYellow());
     }
