@@ -1,7 +1,6 @@
 #pragma once
 // The whole shell on manual time (tests/app/ShellTestKit.h) with the real start menu,
-// vehicle, race, lite HUD, graph, map and older timing pages and the options overlay,
-// the timing page as a stand-in until it is built. start() runs the start-up
+// six pages, the older timing page and the options overlay. start() runs the start-up
 // with a settings file of the test's own; open() shows the overlay as a page does.
 #include "app/ShellTestKit.h"
 #include "controls/CarStatusPainters.h"
@@ -27,6 +26,8 @@
 #include "timing/MapPainters.h"
 #include "timing/graphPage.h"
 #include "timing/mapPage.h"
+#include "timing/TimingPagePainters.h"
+#include "timing/timingPage.h"
 #include "timing/LegacyTimingPainters.h"
 #include "timing/timingPageLegacy.h"
 
@@ -48,6 +49,7 @@ struct OptionsKit {
         registerDashboardPainters(kit.assets);
         registerLiteHudPainters(kit.assets);
         registerLegacyTimingPainters(kit.assets);
+        registerTimingPagePainters(kit.assets);
         Shell& shell = kit.shell;
         kit.scenes.registerScene(QString::fromLatin1(mainmenuPage::NAME), [&shell] {
             mainmenuPage::Options o;
@@ -60,6 +62,8 @@ struct OptionsKit {
                                  [&shell] { return std::make_unique<racePage>(shell); });
         kit.scenes.registerScene(QString::fromLatin1(liteHudPage::SCENE_NAME),
                                  [&shell] { return std::make_unique<liteHudPage>(shell); });
+        kit.scenes.registerScene(QString::fromLatin1(timingPage::SCENE_NAME),
+                                 [&shell] { return std::make_unique<timingPage>(shell); });
         kit.scenes.registerScene(QString::fromLatin1(graphPage::SCENE_NAME),
                                  [&shell] { return std::make_unique<graphPage>(shell); });
         kit.scenes.registerScene(QString::fromLatin1(mapPage::SCENE_NAME),

@@ -116,6 +116,14 @@ void TestOptionsPage::openersLandOnTheirSettingsPage_data()
         showPage(o, 6);
         o.tap(static_cast<mapPage*>(o.kit.scenes.scene(QStringLiteral("mapPage")))->optionsIcon());
     }) << "mapPage" << 4;
+    QTest::newRow("timing page menu item Options") << Opener([](OptionsKit& o) {
+        showPage(o, 4);
+        auto* page = static_cast<timingPage*>(o.kit.scenes.scene(QStringLiteral("timingPage")));
+        o.tap(page->cog());
+        QVERIFY(page->menu()->isVisible());
+        QCOMPARE(page->menu()->itemAt(1)->label, QStringLiteral("Options"));
+        o.tap(page->menu()->itemAt(1)->bg);
+    }) << "timingPage" << 5;
     QTest::newRow("older timing page header cog") << Opener([](OptionsKit& o) {
         o.kit.scenes.goTo(QStringLiteral("timingPageLegacy"));
         o.kit.settle();
@@ -124,8 +132,8 @@ void TestOptionsPage::openersLandOnTheirSettingsPage_data()
         o.kit.input.touch(QStringLiteral("began"), o.centreOf(page->cog()), 1);
         o.kit.input.touch(QStringLiteral("ended"), o.centreOf(page->cog()), 1);
     }) << "timingPageLegacy" << 5;
-    // The race page and the lite HUD share the dashboard frame's cog; a page still being
-    // built opens it as its cog will.
+    // The race page and the lite HUD share the dashboard frame's cog; the graph page has no
+    // way in, so its number is only given by hand.
     const struct {
         const char* row;
         int code;
@@ -134,7 +142,6 @@ void TestOptionsPage::openersLandOnTheirSettingsPage_data()
         int landing;
     } pages[] = {{"race page cog", 2, "racePage", PAGE_CAR, 1},
                  {"lite HUD cog", 3, "liteHudPage", PAGE_LITEHUD, 3},
-                 {"timing page", 4, "timingPage", PAGE_TIMING, 5},
                  {"graph page number", 5, "graphPage", PAGE_GRAPH, 1}};
     for (const auto& p : pages) {
         const int code = p.code, param = p.param;
