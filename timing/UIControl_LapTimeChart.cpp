@@ -152,10 +152,13 @@ UIControl_LapTimeChart::LineView& UIControl_LapTimeChart::makeLine(plat::Group* 
         const bool gap = c == LapChartLine::curGap || c == LapChartLine::s1Gap || c == LapChartLine::s2Gap
             || c == LapChartLine::s3Gap;
         const QString font = c == LapChartLine::lapNum ? fontNumeric_ : fontLapTimes_;
+        // Right end 4 units inside the column. No wrapping box: a time wider than its column
+        // (a sector of minutes) grows to the left rather than breaking onto a second line.
         const double right = colX_[size_t(c)] + colW_[size_t(c)] - 4;
-        plat::Text* t = newText(shell_, {v.group, QString(), right, centre + 2, colW_[size_t(c)] - 4, 0, font,
-                                         gap ? 20.0 : lapFontSize, QStringLiteral("right")});
+        plat::Text* t = newText(shell_, {v.group, QString(), right, centre + 2, 0, 0, font, gap ? 20.0 : lapFontSize,
+                                         QStringLiteral("right")});
         t->setAnchorX(1);
+        t->setPosition(right, centre + 2);
         v.cells[size_t(c)] = t;
         drawCell(v, line, c);
     }
@@ -167,8 +170,13 @@ void UIControl_LapTimeChart::drawCell(LineView& v, const LapChartLine& line, int
 {
     plat::Text* t = v.cells[size_t(cell)];
     const LapChartCell& c = line.cells[size_t(cell)];
-    if (t->text() != c.text)
+    if (t->text() != c.text) {
         t->setText(c.text);
+        // A time of minutes in a sector column is squeezed to keep clear of the column before.
+        const double room = colW_[size_t(cell)] - 12;
+        const double w = t->textWidth();
+        t->setXScale(w > room && w > 0 && room > 0 ? room / w : 1);
+    }
     const QColor colour = colourOf(c.colour);
     if (t->fillColor() != colour)
         t->setFillColor(colour);

@@ -1,4 +1,5 @@
 #include "TimingPageKit.h"
+#include "platform/Overlap.h"
 
 #include <QDir>
 #include <QFile>
@@ -381,6 +382,49 @@ private slots:
             }
         QVERIFY2(yellow, "the laps text at the right end of the bar");
         QCOMPARE(p->sessionProgress()->text(), QStringLiteral("Lap 3 of 10"));
+    }
+
+    // The widest texts the lap chart view can show: three-digit laps, ten-minute laps,
+    // 59.999-second gaps, a nine-hour clock and the chequered flag.
+    void worstCaseTextsStayApart()
+    {
+        TimingPageKit k(QStringLiteral("Android"), false);
+        P* p = k.show();
+        TelemetryRecord& t = k.t();
+        t.sessionState = SESSION_PRACTICE;
+        t.raceState = RACESTATE_RACING;
+        t.timeLeft = 35999;
+        t.flag = FLAG_COLOUR_CHEQUERED;
+        k.init();
+        const double s1[] = {199.999, 140.0, 199.999};
+        for (int i = 0; i < 3; ++i) {
+            const int lap = 997 + i;
+            t.lap = lap;
+            t.sector = 1;
+            t.curTime = 599.999;
+            t.curS3 = 199.999;
+            t.lastLap = i == 0 ? 0 : s1[i - 1] + 399.998;
+            k.update();
+            t.sector = 2;
+            t.curS1 = s1[i];
+            t.cars[1].lapDist = 1000;
+            k.update();
+            t.sector = 3;
+            t.curS2 = 199.999;
+            t.cars[1].lapDist = 2000;
+            k.update();
+            t.cars[1].lapDist = 10;
+        }
+        k.time.advance(400);
+        QCOMPARE(p->lapChart()->cellText(998, LapChartLine::s1Gap)->text(), QStringLiteral("-59.999"));
+        QCOMPARE(p->lapChart()->cellText(999, LapChartLine::s1Gap)->text(), QStringLiteral("+59.999"));
+        QCOMPARE(p->lapChart()->cellText(997, LapChartLine::curLap)->text(), QStringLiteral("9:59.997"));
+        QCOMPARE(p->sessionProgress()->text(), QStringLiteral("9:59:59"));
+        k.writePng(QStringLiteral("timing_page_worst_case"));
+        plat::OverlapOptions o;
+        o.stage = QRectF(0, 0, 960, 640);
+        const QStringList problems = plat::findTextOverlaps(p->view(), o);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
     void menuItems_data()
