@@ -4,6 +4,8 @@
 #include "OptionsKit.h"
 #include "app/LogCapture.h"
 #include "controls/AnalogDial.h"
+#include "controls/BitmapFont.h"
+#include "controls/Font.h"
 #include "controls/UIControl_Gauge.h"
 #include "controls/UIControl_Speedo.h"
 #include "controls/UIControl_Tacho.h"
@@ -92,6 +94,7 @@ private slots:
     void colourListWritesWhatTheDialsRead();
     void fontListsShowEachFaceAndTheStoredChoice();
     void missingStoredFontFallsBackToBoldSystemFont();
+    void winPhoneOverlayTextsAreBitmapTexts();
     void sheetsAreOursOnTheirFrameGrids();
     void settingsPagesPngs();
 };
@@ -1017,6 +1020,41 @@ void TestOptionsPage::missingStoredFontFallsBackToBoldSystemFont()
     QVERIFY(warning && warning->width() > 100);
     o.closeWithTick();
     QCOMPARE(o.config().getValue(QStringLiteral("FontText"), QString()).toString(), QStringLiteral("fonts/NoLongerShipped.ttf"));
+}
+
+void collectTexts(QGraphicsItem* item, QList<plat::Text*>& out)
+{
+    if (auto* t = dynamic_cast<plat::Text*>(item))
+        out << t;
+    for (QGraphicsItem* child : item->childItems())
+        collectTexts(child, out);
+}
+
+void TestOptionsPage::winPhoneOverlayTextsAreBitmapTexts()
+{
+    std::unique_ptr<Font> font;
+    {
+        OptionsKit o(QStringLiteral("WinPhone"));
+        o.kit.options.bitmapTextFactory = [&] {
+            font = std::make_unique<Font>(o.kit.assets);
+            return font->factory();
+        };
+        o.start();
+        optionsPage* page = o.open(PAGE_CAR);
+        o.goToPage(2);
+        o.tapButton(QStringLiteral("btnNextPage")); // the capture popup's texts too
+        QList<plat::Text*> texts;
+        collectTexts(page->view(), texts);
+        QVERIFY(texts.size() >= 20);
+        for (plat::Text* t : std::as_const(texts)) {
+            auto* b = qobject_cast<BitmapText*>(t);
+            QVERIFY2(b, qPrintable(t->text()));
+            QVERIFY2(b->missingCharacters().isEmpty(), qPrintable(t->text()));
+        }
+        o.writePng(QStringLiteral("options_winphone_capture"));
+        o.kit.startup.reset();
+        o.kit.shell.textFactory = {};
+    }
 }
 
 void TestOptionsPage::sheetsAreOursOnTheirFrameGrids()
