@@ -6,6 +6,7 @@
 #include "platform/Display.h"
 #include "platform/Render.h"
 #include "platform/core/Time.h"
+#include "RenderShot.h"
 #include "telemetry/TelemetryRecord.h"
 
 #include <QGraphicsScene>
@@ -33,14 +34,13 @@ struct StatusTestKit {
     }
 
     // Renders item at 2 pixels a unit over the dashboard's dark background into the tests'
-    // output folder, and fails when nothing was drawn.
-    void writePng(QGraphicsItem* item, const QString& name)
+    // output folder; the render, to read what it shows (null when nothing was drawn).
+    RenderShot writePng(QGraphicsItem* item, const QString& name)
     {
-        const QImage img = plat::renderItem(item, 2, QColor(16, 16, 18));
-        QVERIFY(!img.isNull());
-        const QString path = plat::writeTestPng(img, name);
-        if (!qEnvironmentVariableIsEmpty("KESTROVA_TEST_OUT"))
-            QVERIFY2(!path.isEmpty(), qPrintable(name));
+        RenderShot shot = shotOf(item, 2, QColor(16, 16, 18));
+        if (!shot.image.isNull())
+            plat::writeTestPng(shot.image, name);
+        return shot;
     }
 };
 

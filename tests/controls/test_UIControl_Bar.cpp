@@ -241,7 +241,18 @@ void TestUIControlBar::renders()
         if (i > 0)
             bar->update(used[i]);
     }
-    kit.writePng(group, "UIControl_Bar");
+    const RenderShot shot = kit.writePng(group, "UIControl_Bar");
+    QVERIFY(!shot.image.isNull());
+    // Bar i stands on y = 51, 102 high, centred on x = 50 i: its fill rises to what is left.
+    const auto at = [&](int i, double fromTop) { return shot.mean(QRectF(i * 50 - 8, -51 + 102 * fromTop - 2, 16, 4)); };
+    const QColor full = at(0, 0.1), greenMid = at(1, 0.5), greenTop = at(1, 0.15);
+    QVERIFY2(full.green() > 200 && full.red() < 80, qPrintable(full.name()));        // 100 %, green
+    QVERIFY2(greenMid.green() > 200 && greenMid.red() < 80, qPrintable(greenMid.name())); // 70 % left
+    QVERIFY2(greenTop.green() < 120, qPrintable(greenTop.name()));                  // above the fill
+    const QColor yellow = at(3, 0.85), red = at(4, 0.95), redAbove = at(4, 0.5);
+    QVERIFY2(yellow.red() > 200 && yellow.green() > 180 && yellow.blue() < 120, qPrintable(yellow.name()));
+    QVERIFY2(red.red() > 200 && red.green() < 80, qPrintable(red.name()));          // 12 % left, critical
+    QVERIFY2(redAbove.red() < 140 && redAbove.red() > redAbove.green() + 20, qPrintable(redAbove.name()));
 }
 
 QTEST_MAIN(TestUIControlBar)

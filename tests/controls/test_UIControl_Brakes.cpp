@@ -184,7 +184,25 @@ void TestUIControlBrakes::renders()
     r.flBrakeTemp = 412, r.frBrakeTemp = 455, r.rlBrakeTemp = 268, r.rrBrakeTemp = 633;
     r.dmgBrakeFL = 4, r.dmgBrakeFR = 12, r.dmgBrakeRL = 48, r.dmgBrakeRR = 81;
     brakes->update(r);
-    kit.writePng(brakes, "UIControl_Brakes");
+    const RenderShot shot = kit.writePng(brakes, "UIControl_Brakes");
+    QVERIFY(!shot.image.isNull());
+    // Each disc in its band's tint: in range pale green, cold light blue, hot pink.
+    const auto disc = [&](Corner c) {
+        const QRectF d = brakes->corner(c).disc->sceneBoundingRect();
+        return shot.mean(d.adjusted(d.width() * 0.3, d.height() * 0.3, -d.width() * 0.3, -d.height() * 0.3));
+    };
+    const QColor fl = disc(Corner::FL), rl = disc(Corner::RL), rr = disc(Corner::RR);
+    QVERIFY2(fl.green() > fl.red() + 20 && fl.green() > fl.blue() + 20, qPrintable(fl.name()));
+    QVERIFY2(rl.blue() > rl.red() + 30, qPrintable(rl.name()));
+    QVERIFY2(rr.red() > rr.green() + 20 && rr.red() > rr.blue() + 20, qPrintable(rr.name()));
+    // The damage boxes: the badly damaged rear right in red, the rear left in yellow, the
+    // front left plain.
+    const auto box = [&](Corner c) { return shot.mean(brakes->corner(c).box->box()->sceneBoundingRect()); };
+    const QColor boxRR = box(Corner::RR), boxRL = box(Corner::RL), boxFL = box(Corner::FL);
+    QVERIFY2(boxRR.red() > boxRR.green() + 25, qPrintable(boxRR.name()));
+    QVERIFY2(boxRL.red() > boxRL.blue() + 25 && boxRL.green() > boxRL.blue() + 25, qPrintable(boxRL.name()));
+    QVERIFY2(std::abs(boxFL.red() - boxFL.blue()) < 15, qPrintable(boxFL.name()));
+    QVERIFY(shot.spread(brakes->corner(Corner::RR).temperature->sceneBoundingRect()) > 100);
 }
 
 QTEST_MAIN(TestUIControlBrakes)

@@ -109,13 +109,29 @@ void TestUIControlDRSKers::renders()
     StatusTestKit kit;
     auto* group = new plat::Group(kit.layer);
     const double amounts[] = {82, 47, 12};
+    QList<UIControl_DRSKers*> bars;
     for (int i = 0; i < 3; ++i) {
         auto* bar = new UIControl_DRSKers(kit.shell, group, 0, i * 48, 200, 32);
         kit.record.boostAmount = amounts[i];
         kit.record.boostActive = i == 0;
         bar->update(kit.record);
+        bars << bar;
     }
-    kit.writePng(group, "UIControl_DRSKers");
+    const RenderShot shot = kit.writePng(group, "UIControl_DRSKers");
+    QVERIFY(!shot.image.isNull());
+    // Bar i runs from x 0 to 200 at y 48 i + 16: its half-opaque fill reaches its share.
+    const auto at = [&](int i, double along) { return shot.mean(QRectF(200 * along - 2, i * 48 + 2, 4, 4)); };
+    const QColor g = at(0, 0.7), gPast = at(0, 0.9), y = at(1, 0.4), yPast = at(1, 0.6), r = at(2, 0.06), rPast = at(2, 0.3);
+    QVERIFY2(g.green() > 100 && g.red() < 60, qPrintable(g.name()));
+    QVERIFY2(gPast.green() < g.green() - 40, qPrintable(gPast.name()));
+    QVERIFY2(y.red() > 100 && y.green() > 90 && y.blue() < 60, qPrintable(y.name()));
+    QVERIFY2(yPast.red() < y.red() - 40, qPrintable(yPast.name()));
+    QVERIFY2(r.red() > 100 && r.green() < 50, qPrintable(r.name()));
+    QVERIFY2(rPast.red() < r.red() - 40, qPrintable(rPast.name()));
+    // The icon lit on the active bar only.
+    QCOMPARE(bars[0]->icon()->alpha(), 1.0);
+    const QColor lit = shot.mean(bars[0]->icon()->sceneBoundingRect()), dim = shot.mean(bars[1]->icon()->sceneBoundingRect());
+    QVERIFY2(qGray(lit.rgb()) > qGray(dim.rgb()) + 15, qPrintable(lit.name() + " " + dim.name()));
 }
 
 QTEST_MAIN(TestUIControlDRSKers)

@@ -130,7 +130,24 @@ void TestUIControlSuspension::renders()
     TelemetryRecord& r = kit.record;
     r.dmgSuspensionFL = 0, r.dmgSuspensionFR = 18, r.dmgSuspensionRL = 45, r.dmgSuspensionRR = 93;
     susp->update(r);
-    kit.writePng(susp, "UIControl_Suspension");
+    const RenderShot shot = kit.writePng(susp, "UIControl_Suspension");
+    QVERIFY(!shot.image.isNull());
+    // A box's bar stands as high as what is left: the sound front left full to its top in the
+    // plain bar colour; the wrecked rear right red, its bar a sliver at the foot.
+    const auto part = [&](Corner c, double from, double to) {
+        const QRectF b = susp->corner(c).box->box()->sceneBoundingRect();
+        return QRectF(b.left() + 4, b.top() + b.height() * from, b.width() - 8, b.height() * (to - from));
+    };
+    const QColor flTop = shot.mean(part(Corner::FL, 0.05, 0.2));
+    QVERIFY2(flTop.red() > 20 && std::abs(flTop.red() - flTop.blue()) < 12, qPrintable(flTop.name()));
+    const QColor rrTop = shot.mean(part(Corner::RR, 0.05, 0.2)), rrFoot = shot.mean(part(Corner::RR, 0.955, 0.985));
+    QVERIFY2(rrTop.red() > rrTop.green() + 25 && rrTop.red() < 150, qPrintable(rrTop.name()));
+    QVERIFY2(rrFoot.red() > 200 && rrFoot.green() < 80, qPrintable(rrFoot.name()));
+    // The rear left, about half left, in a warning colour above its bar and the bar's colour below.
+    const QColor rlFoot = shot.mean(part(Corner::RL, 0.8, 0.95));
+    QVERIFY2(rlFoot.red() > 200 && rlFoot.blue() < 100, qPrintable(rlFoot.name()));
+    const QColor rlTop = shot.mean(part(Corner::RL, 0.05, 0.2));
+    QVERIFY2(rlTop.red() < 160, qPrintable(rlTop.name()));
 }
 
 QTEST_MAIN(TestUIControlSuspension)

@@ -275,7 +275,22 @@ void TestUIControlTires::renders()
     r.flWear = 12, r.frWear = 35, r.rlWear = 60, r.rrWear = 88;
     r.flKPA = 182, r.frKPA = 179, r.rlKPA = 171, r.rrKPA = 176;
     tires->update(r);
-    kit.writePng(tires, "UIControl_Tires");
+    const RenderShot shot = kit.writePng(tires, "UIControl_Tires");
+    QVERIFY(!shot.image.isNull());
+    // Wear shows as the solid copy slid down its tyre: at half height the lightly worn front
+    // left is the full green of its band, the worn-out rear right only its faded red.
+    const auto band = [&](Corner c, double from, double to) {
+        const QRectF w = tires->corner(c).wheel->sceneBoundingRect();
+        return QRectF(w.left() + w.width() * 0.3, w.top() + w.height() * from, w.width() * 0.4, w.height() * (to - from));
+    };
+    QVERIFY2(shot.share(band(Corner::FL, 0.45, 0.55), QColor(0, 255, 0), 60) > 0.5, "front left: green, unworn");
+    QVERIFY2(shot.share(band(Corner::RR, 0.45, 0.55), QColor(255, 0, 0), 60) < 0.1, "rear right: worn there");
+    QVERIFY2(shot.share(band(Corner::RR, 0.945, 0.955), QColor(255, 0, 0), 60) > 0.3, "rear right: red at its foot");
+    QVERIFY2(shot.share(band(Corner::RL, 0.8, 0.9), plat::rgba(0.5, 0.8, 1), 60) > 0.5, "rear left: cold blue below");
+    QVERIFY2(shot.share(band(Corner::RL, 0.45, 0.55), plat::rgba(0.5, 0.8, 1), 60) < 0.1, "rear left: worn above");
+    // The temperature and pressure texts are drawn where they stand.
+    QVERIFY(shot.spread(tires->corner(Corner::FR).temperature->sceneBoundingRect()) > 100);
+    QVERIFY(shot.spread(tires->corner(Corner::FR).pressure->sceneBoundingRect()) > 100);
 
     auto* small = new UIControl_Tires(kit.shell, kit.layer, true);
     small->setScale(0.5);
