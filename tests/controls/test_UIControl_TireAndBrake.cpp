@@ -382,12 +382,36 @@ void TestUIControlTireAndBrake::renders()
     r.dmgBrakeFL = 0, r.dmgBrakeFR = 5, r.dmgBrakeRL = 40, r.dmgBrakeRR = 80;
     r.dmgSuspensionFL = 0, r.dmgSuspensionFR = 12, r.dmgSuspensionRL = 50, r.dmgSuspensionRR = 70;
     const char* names[] = {"FL", "FR", "RL", "RR"};
+    UIControl_TireAndBrake* panels[4];
     for (int i = 0; i < 4; ++i) {
         auto* panel = new UIControl_TireAndBrake(kit.shell, group, names[i]);
         panel->setPosition(i % 2 ? 200 : -200, i < 2 ? -150 : 150);
         panel->update(r);
+        panels[i] = panel;
     }
-    kit.writePng(group, "UIControl_TireAndBrake");
+    const RenderShot shot = kit.writePng(group, "UIControl_TireAndBrake");
+    QVERIFY(!shot.image.isNull());
+    const auto middle = [](const QGraphicsItem* o, double k = 0.3) {
+        const QRectF b = o->sceneBoundingRect();
+        return b.adjusted(b.width() * k, b.height() * k, -b.width() * k, -b.height() * k);
+    };
+    // Temperatures in their band colours: the hot rear right tyre text red, its disc pink; the
+    // cold rear left disc light blue.
+    QVERIFY(shot.share(panels[3]->tyreTemperature()->sceneBoundingRect(), QColor(255, 0, 0), 40) > 0.05);
+    QVERIFY(shot.share(panels[0]->tyreTemperature()->sceneBoundingRect(), QColor(255, 0, 0), 40) < 0.01);
+    const QColor hot = shot.mean(middle(panels[3]->disc())), cold = shot.mean(middle(panels[2]->disc()));
+    QVERIFY2(hot.red() > hot.blue() + 20, qPrintable(hot.name()));
+    QVERIFY2(cold.blue() > cold.red() + 30, qPrintable(cold.name()));
+    // Pressure shown where one arrives (light grey text), none where the front right reads 0.
+    const QColor grey = carstatus::lightGrey();
+    QVERIFY(shot.share(panels[0]->tyrePressure()->sceneBoundingRect(), grey, 30) > 0.05);
+    QVERIFY(shot.share(panels[1]->tyrePressure()->sceneBoundingRect(), grey, 30) < 0.01);
+    // The rear right's tyre wear bar (20 % left) red at its foot, dim above.
+    const QRectF wear = panels[3]->wearBar()->frame()->sceneBoundingRect();
+    const QColor foot = shot.mean(QRectF(wear.left() + 3, wear.bottom() - wear.height() * 0.1, wear.width() - 6, 2));
+    const QColor above = shot.mean(QRectF(wear.left() + 3, wear.top() + wear.height() * 0.4, wear.width() - 6, 2));
+    QVERIFY2(foot.red() > 200 && foot.green() < 80, qPrintable(foot.name()));
+    QVERIFY2(above.red() < 150, qPrintable(above.name()));
 }
 
 QTEST_MAIN(TestUIControlTireAndBrake)
