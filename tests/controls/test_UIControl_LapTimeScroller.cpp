@@ -370,7 +370,16 @@ void TestUIControlLapTimeScroller::renders()
     drive(8, 0.1, laps[7]);
     drive(8, 41.387);
     kit.time.advance(200);
-    kit.writePng(group, "UIControl_LapTimeScroller");
+    const RenderShot shot = kit.writePng(group, "UIControl_LapTimeScroller");
+    QVERIFY(!shot.image.isNull());
+    // The running lap's top line in yellow; finished laps below it in white, the invalid
+    // lap 4 in red.
+    const auto line = [&](const plat::Text* t) { return t->sceneBoundingRect(); };
+    QVERIFY(shot.share(line(s->curTimeStr()), QColor(250, 240, 51), 40) > 0.05);
+    QVERIFY(shot.share(line(s->row(7)->lapTimeStr), QColor(255, 255, 255), 30) > 0.05);
+    QVERIFY(shot.share(line(s->row(4)->lapTimeStr), QColor(255, 0, 0), 40) > 0.05);
+    QVERIFY(shot.share(line(s->row(4)->lapTimeStr), QColor(255, 255, 255), 30) < 0.01);
+
 }
 
 void TestUIControlLapTimeScroller::timesKeepClearOfTheirLapNumbers_data()
