@@ -257,13 +257,29 @@ void TestSpeedo::rendered()
     speedo->update(kit.record);
     const QImage kmh = kit.writePng(speedo, QStringLiteral("speedo_228_kmh"), 256);
     QVERIFY(!kmh.isNull());
+    const auto pixelAt = [](const QImage& img, double radius, double angle) {
+        const double t = angle * M_PI / 180;
+        return QColor(img.pixel(int(256 + radius * std::cos(t)), int(256 + radius * std::sin(t))));
+    };
+    // The needle points at 187 km/h on the 228 degree sweep (320 at full scale), orange at its
+    // tip; a quarter turn away the face shows white.
+    const double at187 = 90 + 187 * 228.0 / 320;
+    const QColor tip = pixelAt(kmh, 150, at187);
+    QVERIFY2(tip.red() > 180 && tip.green() > 40 && tip.green() < 160 && tip.blue() < 90, qPrintable(tip.name()));
+    const QColor face = pixelAt(kmh, 100, at187 + 90);
+    QVERIFY2(face.lightness() > 200, qPrintable(face.name()));
 
     kit.config.setToggle(QStringLiteral("useMph"), true);
     kit.setFace(1, 0.78, 0, 1);
     speedo->updateOptions();
     kit.record.speed = 116;
     speedo->update(kit.record);
-    kit.writePng(speedo, QStringLiteral("speedo_228_mph_yellow"), 256);
+    const QImage yellow = kit.writePng(speedo, QStringLiteral("speedo_228_mph_yellow"), 256);
+    // The face takes its colour; the needle follows 116 mph (200 at full scale).
+    const QColor tinted = pixelAt(yellow, 100, 0);
+    QVERIFY2(tinted.red() > 200 && tinted.green() > 150 && tinted.blue() < 80, qPrintable(tinted.name()));
+    const QColor tip116 = pixelAt(yellow, 150, 90 + 116 * 228.0 / 200);
+    QVERIFY2(tip116.red() > 180 && tip116.blue() < 90 && tip116.green() < 160, qPrintable(tip116.name()));
 
     auto* full = new UIControl_Speedo(kit.shell, kit.layer, 256, 256);
     speedo->setVisible(false);
