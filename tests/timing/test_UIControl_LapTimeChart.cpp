@@ -1,4 +1,6 @@
 #include "LapChartKit.h"
+#include "controls/Font.h"
+#include "platform/Overlap.h"
 #include "timing/LapChartExport.h"
 #include "timing/TimingExport.h"
 
@@ -133,6 +135,39 @@ private slots:
         QVERIFY2(band.red() < 10 && band.green() > 18 && band.green() < 34 && band.blue() > 18, qPrintable(band.name()));
         // Nothing drawn for hidden line 14 but its stripe (even lines have none).
         QVERIFY(!anyPixel(img, cell(LapChartKit::lineY(14), 1), s, [](const QColor& c) { return c.lightness() > 100; }));
+    }
+
+    // Where every text is a bitmap text, the cells still end 4 units inside their columns.
+    void bitmapTextCellsKeepTheirRightMargin()
+    {
+        LapChartKit k0; // the kit builds its chart at once: a second chart with the factory set
+        Font font(k0.assets);
+        k0.shell.platform = QStringLiteral("WinPhone");
+        k0.shell.USE_BITMAP_FONTS = true;
+        k0.shell.textFactory = font.factory();
+        auto* layer = new plat::Group;
+        k0.scene->addItem(layer);
+        auto* chart = new Chart(k0.shell, layer, -480, -258, 960, 576);
+        k0.sink = [chart](const TelemetryRecord& r) { chart->update(r); };
+        k0.driveLap(30, 30, 29.5);
+        k0.crossLine();
+        const auto& w = chart->columnWidths();
+        double right = -480;
+        for (int c = 0; c < LapChartLine::kCells; ++c) {
+            right += w[size_t(c)];
+            plat::Text* t = chart->cellText(1, c);
+            if (t->text().isEmpty())
+                continue;
+            const QRectF ink = t->mapRectToScene(plat::inkRect(t));
+            QVERIFY2(ink.right() <= right - 4 + 1 && ink.right() >= right - 4 - 4,
+                     qPrintable(QStringLiteral("%1: %2 vs %3").arg(t->text()).arg(ink.right()).arg(right - 4)));
+            QVERIFY(ink.left() >= right - w[size_t(c)]);
+        }
+        plat::OverlapOptions o;
+        o.stage = QRectF(-480, -320, 960, 640); // the layer sits at the scene's origin here
+        const QStringList problems = plat::findTextOverlaps(layer, o);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        delete layer;
     }
 
     void autoScrollFollowsTheNewestLap_data()
