@@ -331,15 +331,89 @@ QRectF Text::boundingRect() const
     return QRectF(anchorOffset(), QSizeF(width(), height())).adjusted(-pad, -pad, pad, pad);
 }
 
-void Text::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void Text::drawText(QPainter* painter) const
 {
-    if (text_.isEmpty() || color_.alpha() == 0)
-        return;
     painter->setRenderHint(QPainter::TextAntialiasing);
     painter->setFont(font_);
     painter->setPen(color_);
     const QRectF box(anchorOffset(), QSizeF(width(), height()));
     painter->drawText(box, flags(), text_);
+}
+
+// Qt draws glyphs above 64 pixels as outlines on every paint (and its glyph cache cannot
+// hold them). A dashboard's big readouts are digits whose value changes on every packet, so
+// each character is drawn once into a picture at the device's pixels and the readout is
+// composed of those pictures, when the text is one line of such characters and the painter
+// only moves, scales, mirrors or turns by quarter turns.
+bool Text::paintCachedCharacters(QPainter* painter)
+{
+    if (boxWidth_ > 0 || text_.size() > 32)
+        return false;
+    static const QString kCharacters = QStringLiteral("0123456789.:,-+% /");
+    for (QChar c : text_)
+        if (!kCharacters.contains(c))
+            return false;
+    const QTransform& t = painter->worldTransform();
+    const QPaintDevice* device = painter->device();
+    if (!device || device->devicePixelRatioF() != 1 || t.type() > QTransform::TxRotate)
+        return false;
+    const bool straight = qFuzzyIsNull(t.m12()) && qFuzzyIsNull(t.m21());
+    const bool quarter = qFuzzyIsNull(t.m11()) && qFuzzyIsNull(t.m22());
+    if (!straight && !quarter)
+        return false;
+    const qreal scale = std::sqrt(std::abs(t.determinant()));
+    if (font_.pixelSize() * scale <= 64)
+        return false; // Qt's own glyph cache does these
+    const QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
+    if (linear != charLinear_ || font_ != charFont_ || color_ != charColor_) {
+        chars_.clear();
+        charLinear_ = linear;
+        charFont_ = font_;
+        charColor_ = color_;
+    }
+    const QFontMetricsF fm(font_);
+    const QRectF box(anchorOffset(), QSizeF(width(), height()));
+    const qreal advance = fm.horizontalAdvance(text_);
+    qreal x = align_ == Align::Left ? box.left() : align_ == Align::Right ? box.right() - advance
+                                                                          : box.center().x() - advance / 2;
+    const qreal baseline = box.top() + fm.ascent();
+    painter->save();
+    painter->resetTransform();
+    for (QChar c : text_) {
+        auto it = chars_.find(c);
+        if (it == chars_.end()) {
+            // The character's ink around its pen point, at the device's pixels.
+            const QRectF ink = fm.boundingRect(c).adjusted(-2, -2, 2, 2);
+            const QRect px = linear.mapRect(ink).toAlignedRect().adjusted(-1, -1, 1, 1);
+            QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            p.setRenderHints(painter->renderHints() | QPainter::TextAntialiasing);
+            p.setWorldTransform(linear * QTransform::fromTranslate(-px.left(), -px.top()));
+            p.setFont(font_);
+            p.setPen(color_);
+            p.drawText(QPointF(0, 0), QString(c));
+            p.end();
+            const QRect kept = opaqueBounds(img);
+            it = chars_.insert(c, {kept.isEmpty() ? QImage() : img.copy(kept), px.topLeft() + kept.topLeft()});
+        }
+        if (!it->image.isNull()) {
+            const QPointF pen = t.map(QPointF(x, baseline));
+            painter->drawImage(QPoint(qRound(pen.x()), qRound(pen.y())) + it->offset, it->image);
+        }
+        x += fm.horizontalAdvance(c);
+    }
+    painter->restore();
+    return true;
+}
+
+void Text::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (text_.isEmpty() || color_.alpha() == 0)
+        return;
+    if (paintCachedCharacters(painter))
+        return;
+    drawText(painter);
 }
 
 // ---- Shape ----

@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -181,6 +182,8 @@ public:
 
 private:
     void relayout();
+    void drawText(QPainter* painter) const;
+    bool paintCachedCharacters(QPainter* painter);
     int flags() const;
 
     Assets& assets_;
@@ -192,6 +195,16 @@ private:
     Align align_ = Align::Left;
     qreal boxWidth_ = 0;
     QSizeF laidOut_;
+    // Each character drawn at the device's pixels for one font, colour and turn; offset is
+    // from the pen point on the baseline to the picture's top-left.
+    struct CachedChar {
+        QImage image;
+        QPoint offset;
+    };
+    QHash<QChar, CachedChar> chars_;
+    QTransform charLinear_;
+    QFont charFont_;
+    QColor charColor_;
 };
 
 // Common fill and stroke of the vector shapes. The fill is a colour or a gradient; a tint
