@@ -201,8 +201,8 @@ void graphPage::loadUIGraph()
             t->setFillColor(c.r, c.g, c.b);
             labelSlot_[size_t(i)] = 0.8 * slot;
             const double w = t->textWidth();
-            if (w > labelSlot_[size_t(i)])
-                t->setXScale(labelSlot_[size_t(i)] / w);
+            labelScale_[size_t(i)] = w > labelSlot_[size_t(i)] ? labelSlot_[size_t(i)] / w : 1;
+            t->setXScale(labelScale_[size_t(i)]);
             labels_[size_t(i)] = t;
         }
         built_ = true;
@@ -364,13 +364,13 @@ void graphPage::setLabel(Label l, const QString& text)
     plat::Text* t = labels_[size_t(l)];
     if (t->text() == text)
         return;
-    const double scale = t->xScale();
     t->setText(text);
     // A text longer than its slot (a companion sends fractions with many digits) is narrowed
-    // so it never runs into the next label.
+    // so it never runs into the next label, and gets the squeeze of the build back when it
+    // is short again.
     const double w = t->textWidth();
-    if (w * scale > labelSlot_[size_t(l)])
-        t->setXScale(labelSlot_[size_t(l)] / w);
+    const double slot = labelSlot_[size_t(l)];
+    t->setXScale(w * labelScale_[size_t(l)] > slot ? slot / w : labelScale_[size_t(l)]);
 }
 
 void graphPage::writeLabels(const TelemetryRecord& t)

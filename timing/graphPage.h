@@ -101,6 +101,7 @@ private:
     std::array<plat::StripLine*, TraceCount> traces_{};
     std::array<plat::Text*, LabelCount> labels_{};
     std::array<double, LabelCount> labelSlot_{};
+    std::array<double, LabelCount> labelScale_{}; // the squeeze measured at build
     std::deque<plat::Line*> lapLines_;
     std::deque<plat::Text*> lapNumbers_;
 

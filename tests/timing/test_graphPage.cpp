@@ -137,6 +137,7 @@ private slots:
     void labelsOnlyWhileVisible();
     void labelTexts_data();
     void labelTexts();
+    void labelRecoversItsWidthAfterAWideValue();
     void worstCaseLabelsDoNotCollide();
     void touches_data();
     void touches();
@@ -423,6 +424,24 @@ void TestGraphPage::labelTexts()
     // No label runs into the next one or off the screen, however long its number.
     const QStringList problems = plat::findTextOverlaps(kit.page()->graphBGLayer());
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+// Regression: one garbled wide value left its label squeezed to a sliver for the rest of the run.
+void TestGraphPage::labelRecoversItsWidthAfterAWideValue()
+{
+    GraphKit kit;
+    kit.show();
+    kit.t().speed = 187;
+    kit.update();
+    plat::Text* speed = kit.page()->label(graphPage::SpeedText);
+    const double normal = speed->xScale();
+    kit.t().speed = 1.2345678901234e38;
+    kit.update();
+    QVERIFY(speed->xScale() < normal);
+    kit.t().speed = 188;
+    kit.update();
+    QCOMPARE(speed->text(), QStringLiteral("Speed: 188"));
+    QCOMPARE(speed->xScale(), normal);
 }
 
 void TestGraphPage::worstCaseLabelsDoNotCollide()
