@@ -10,6 +10,7 @@
 #include "platform/Stage.h"
 #include "platform/core/Fakes.h"
 #include "platform/core/Time.h"
+#include "RenderShot.h"
 
 #include <QGraphicsView>
 #include <QTest>
@@ -58,13 +59,15 @@ struct WidgetTestKit {
         return ended(x, y, id) && a;
     }
 
-    // The whole screen into the tests' output folder.
-    void writePng(const QString& name)
+    // The whole screen into the tests' output folder, one pixel a unit; the render, to read
+    // what it shows at page points (shot.at(at(x, y))).
+    RenderShot writePng(const QString& name)
     {
-        const QImage img = plat::renderStage(stage, QSize(960, 640));
-        QVERIFY(!img.isNull());
-        const QString path = plat::writeTestPng(img, name);
-        if (!qEnvironmentVariableIsEmpty("KESTROVA_TEST_OUT"))
-            QVERIFY2(!path.isEmpty(), qPrintable(name));
+        RenderShot shot{plat::renderStage(stage, QSize(960, 640)), stage.frame().rect(), 1};
+        if (!shot.image.isNull())
+            plat::writeTestPng(shot.image, name);
+        return shot;
     }
+    // A page rectangle centred on page point (x, y).
+    QRectF around(double x, double y, double w, double h) const { return QRectF(at(x, y) - QPointF(w / 2, h / 2), QSizeF(w, h)); }
 };

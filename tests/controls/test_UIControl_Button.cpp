@@ -236,7 +236,16 @@ private slots:
         new UIControl_Button(k.shell, k.layer, 150, 150, 200, 64, "Confirm", [](UIControl_Button*) {}, {}, "tick.png",
                              40, 40, "right");
         QVERIFY(k.began(-150, 150)); // held down: the press fill
-        k.writePng("widget_button");
+        const RenderShot shot = k.writePng("widget_button");
+        QVERIFY(!shot.image.isNull());
+        // The held button green, the other at the normal fill; labels drawn on both; the tick
+        // icon at the right end of "Confirm".
+        const QColor held = shot.mean(k.around(-150 - 92, 150 + 24, 8, 8)), idle = shot.mean(k.around(150 - 92, 150 + 24, 8, 8));
+        QVERIFY2(held.green() > held.red() + 40, qPrintable(held.name()));
+        QVERIFY2(std::abs(idle.green() - idle.red()) < 10 && idle.lightness() < 60, qPrintable(idle.name()));
+        QVERIFY(shot.spread(k.around(-150, 150, 120, 30)) > 120);
+        QVERIFY(shot.spread(k.around(0, -180 + 44, 120, 24)) > 120); // "<Unassigned>"
+        QVERIFY(shot.share(k.around(150 + 100 - 30, 150, 36, 36), QColor(40, 200, 80), 80) > 0.2);
     }
 };
 

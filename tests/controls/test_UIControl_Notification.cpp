@@ -235,7 +235,17 @@ private slots:
         b.offerAll();
         for (int i = 0; i < skip; ++i)
             QVERIFY(b.tapTick());
-        b.writePng(name);
+        const RenderShot shot = b.writePng(name);
+        QVERIFY(!shot.image.isNull());
+        // The screen below dimmed (the yellow title darkened), the window with its header and
+        // body, the tick reachable on top, and the notice's picture when it has one.
+        QVERIFY(shot.share(title->sceneBoundingRect(), QColor(250, 240, 51), 60) < 0.01);
+        QVERIFY(shot.share(title->sceneBoundingRect(), QColor(75, 72, 15), 30) > 0.05); // 0.3 of the yellow
+        QVERIFY(shot.share(b.dialog->tick()->sceneBoundingRect(), QColor(40, 200, 80), 80) > 0.2);
+        QVERIFY(shot.share(b.dialog->header()->sceneBoundingRect(), QColor(250, 240, 51), 40) > 0.05);
+        QVERIFY(shot.spread(b.dialog->body()->sceneBoundingRect()) > 100);
+        if (b.dialog->picture())
+            QVERIFY(shot.spread(b.dialog->picture()->sceneBoundingRect()) > 60);
     }
 };
 

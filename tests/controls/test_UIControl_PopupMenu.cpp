@@ -312,7 +312,20 @@ private slots:
         menu.add("Set IP Address Filter", 2);
         menu.showPopup(k.at(440, -290).x(), k.at(440, -290).y());
         QVERIFY(k.began(menu.pos().x() + 100, menu.pos().y() + 96)); // the second item held
-        k.writePng("widget_popupmenu");
+        const RenderShot shot = k.writePng("widget_popupmenu");
+        QVERIFY(!shot.image.isNull());
+        // The menu kept on the page at the top right: the held second item green, the first
+        // at the normal fill, both labels drawn; the catcher barely darkens the screen.
+        const QRectF first = menu.itemAt(1)->bg->sceneBoundingRect(), second = menu.itemAt(2)->bg->sceneBoundingRect();
+        QVERIFY(k.stage.frame().rect().contains(first | second));
+        const QColor held = shot.mean(QRectF(second.left() + 3, second.top() + 3, 6, 6));
+        const QColor idle = shot.mean(QRectF(first.left() + 3, first.top() + 3, 6, 6));
+        QVERIFY2(held.green() > held.red() + 40, qPrintable(held.name()));
+        QVERIFY2(std::abs(idle.green() - idle.red()) < 10, qPrintable(idle.name()));
+        QVERIFY(shot.spread(first.adjusted(20, 10, -20, -10)) > 120);
+        QVERIFY(shot.spread(second.adjusted(20, 10, -20, -10)) > 120);
+        const QColor below = shot.mean(title->sceneBoundingRect());
+        QVERIFY2(below.red() > below.blue() + 20, qPrintable(below.name()));
     }
 };
 
