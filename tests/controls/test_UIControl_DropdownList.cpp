@@ -311,7 +311,20 @@ private slots:
 
         QVERIFY(k.tap(-300, -220)); // the colour list open
         QVERIFY(k.began(-300 + 8, -220 + 30 * 5)); // "Green" held down
-        k.writePng("widget_dropdownlist");
+        const RenderShot shot = k.writePng("widget_dropdownlist");
+        QVERIFY(!shot.image.isNull());
+        // The open list below the box: "Green" held in the press fill, "White" at the normal
+        // fill; each label in its own colour; the box's "Yellow" half faded while open.
+        const QRectF green = colours.itemAt(5)->bg->sceneBoundingRect(), white = colours.itemAt(1)->bg->sceneBoundingRect();
+        QVERIFY(green.top() > colours.boxText()->sceneBoundingRect().bottom());
+        const QColor held = shot.mean(QRectF(green.left() + 3, green.top() + 3, 6, 6));
+        const QColor idle = shot.mean(QRectF(white.left() + 3, white.top() + 3, 6, 6));
+        QVERIFY2(held.green() > held.red() + 40, qPrintable(held.name()));
+        QVERIFY2(std::abs(idle.green() - idle.red()) < 10, qPrintable(idle.name()));
+        QVERIFY(shot.share(colours.itemAt(4)->text->sceneBoundingRect(), plat::rgba(0.88, 0.12, 0.12), 40) > 0.05);
+        QVERIFY(shot.share(colours.itemAt(3)->text->sceneBoundingRect(), plat::rgba(0, 0.78, 1), 40) > 0.05);
+        QVERIFY(shot.share(colours.boxText()->sceneBoundingRect(), plat::rgba(1, 0.78, 0), 40) < 0.01);
+        QVERIFY(shot.share(colours.boxText()->sceneBoundingRect(), plat::rgba(0.5, 0.39, 0), 40) > 0.05);
     }
 
     // Every colour item's label stands out from its fill, on the open list and in the box
