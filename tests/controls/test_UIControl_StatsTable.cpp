@@ -1,5 +1,6 @@
 // The statistics table: rows made on demand, values written by number, layout growth.
 #include "TextTestKit.h"
+#include "RenderShot.h"
 #include "app/LogCapture.h"
 #include "controls/UIControl_StatsTable.h"
 
@@ -256,6 +257,20 @@ void TestStatsTable::rendersAsOnEveryPlatformAndWinPhone()
         t->updateRow(3, {QStringLiteral("Rear Left"), 79, 68, 91});
         t->updateRow(4, {QStringLiteral("Rear Right"), 80, 69, 92});
         kit.writePng(t, bitmap ? QStringLiteral("statstable_winphone") : QStringLiteral("statstable"));
+        // Each column's values in the column's colour, the headings and the title drawn, the
+        // placeholders replaced.
+        const RenderShot shot = shotOf(t, 2, QColor(16, 16, 18));
+        const auto drawn = [&](plat::Text* cellText, const QColor& c) {
+            return shot.share(cellText->sceneBoundingRect(), c, 50) > 0.04;
+        };
+        for (int row = 1; row <= 4; ++row) {
+            QVERIFY2(drawn(t->field(row, 2), QColor(0, 255, 0)), qPrintable(QString::number(row)));
+            QVERIFY2(drawn(t->field(row, 4), QColor(255, 0, 0)), qPrintable(QString::number(row)));
+            QVERIFY2(drawn(t->field(row, 3), plat::rgba(0.5, 0.7, 0.8)), qPrintable(QString::number(row)));
+            QVERIFY2(!drawn(t->field(row, 2), QColor(255, 0, 0)), qPrintable(QString::number(row)));
+        }
+        QVERIFY(shot.spread(t->title()->sceneBoundingRect()) > 50);
+        QVERIFY(shot.spread(t->heading(1)->sceneBoundingRect()) > 50);
     }
 }
 
