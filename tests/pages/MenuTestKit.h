@@ -22,6 +22,7 @@
 #include "platform/core/Time.h"
 #include "telemetry/dataprocessor.h"
 #include "tests/app/StageTestKit.h"
+#include "RenderShot.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -155,13 +156,13 @@ struct MenuRig : StageTestKit {
         hub->onTCPClientReceive({QStringLiteral("UDP_ClientReceive"), nullptr, message});
     }
 
-    void writePng(const QString& name)
+    // The screen at one pixel a unit into the tests' folder; the render, to read what it shows.
+    RenderShot writePng(const QString& name)
     {
-        const QImage img = plat::renderStage(stage, QSize(960, 640));
-        QVERIFY(!img.isNull());
-        const QString path = plat::writeTestPng(img, name);
-        if (!qEnvironmentVariableIsEmpty("KESTROVA_TEST_OUT"))
-            QVERIFY2(!path.isEmpty(), qPrintable(name));
+        RenderShot shot{plat::renderStage(stage, QSize(960, 640)), stage.frame().rect(), 1};
+        if (!shot.image.isNull())
+            plat::writeTestPng(shot.image, name);
+        return shot;
     }
 };
 

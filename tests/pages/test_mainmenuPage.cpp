@@ -851,7 +851,16 @@ void TestMainmenuPage::renders()
         // Waiting for the transmitter, the address known.
         ShownMenu m(QStringLiteral("Android"), {{QStringLiteral("hideGettingStarted"), true}});
         m.page->addressText()->setText(QStringLiteral("Device IP: 192.168.1.20"));
-        m.writePng(QStringLiteral("mainmenu_waiting_transmitter"));
+        const RenderShot waiting = m.writePng(QStringLiteral("mainmenu_waiting_transmitter"));
+        QVERIFY(!waiting.image.isNull());
+        // The chosen mode (Shared Memory, the default) lit green, the other grey; the logo,
+        // the address and the waiting line drawn; no help window over them.
+        const QColor lit(60, 200, 60);
+        QVERIFY(waiting.share(m.page->pcButton()->sceneBoundingRect(), lit, 70) > 0.1);
+        QVERIFY(waiting.share(m.page->consoleButton()->sceneBoundingRect(), lit, 70) < 0.01);
+        QVERIFY(waiting.spread(m.page->logo()->sceneBoundingRect()) > 150);
+        QVERIFY(waiting.share(m.page->addressText()->sceneBoundingRect(), lit, 80) > 0.05);
+        QVERIFY(waiting.share(m.page->waitingText()->sceneBoundingRect(), lit, 80) > 0.05);
         // The companion answers, the game is not running.
         m.send(hubtest::netHeader(QStringLiteral("nosharedmemory")));
         m.writePng(QStringLiteral("mainmenu_waiting_game"));
@@ -863,7 +872,9 @@ void TestMainmenuPage::renders()
         m.page->entryField()->setText(QString());
         m.page->acceptManualIP(true);
         m.tap(m.page->cog());
-        m.writePng(QStringLiteral("mainmenu_cog_popup"));
+        const RenderShot cog = m.writePng(QStringLiteral("mainmenu_cog_popup"));
+        for (int i = 1; i <= 2; ++i)
+            QVERIFY(cog.spread(m.page->cogPopup()->itemAt(i)->text->sceneBoundingRect()) > 120);
     }
     {
         // Direct Mode chosen, no network.
@@ -877,7 +888,11 @@ void TestMainmenuPage::renders()
         // First run: the help over the first notice; then the notice alone.
         MenuRig m;
         m.show();
-        m.writePng(QStringLiteral("mainmenu_first_run_help"));
+        const RenderShot help = m.writePng(QStringLiteral("mainmenu_first_run_help"));
+        // The help window over the menu: its header yellow, its tick drawn.
+        QVERIFY(help.share(m.menu()->helpHeader()->sceneBoundingRect(), QColor(250, 240, 51), 40) > 0.05);
+        QVERIFY(help.share(m.menu()->helpTick()->sceneBoundingRect(), QColor(40, 200, 80), 80) > 0.2);
+
         for (int i = 0; i < 4; ++i) {
             m.tap(m.menu()->helpTick());
             m.time.advance(600);
@@ -885,7 +900,9 @@ void TestMainmenuPage::renders()
                 m.writePng(QStringLiteral("mainmenu_help_page3"));
         }
         m.tap(m.menu()->notification()->tick());
-        m.writePng(QStringLiteral("mainmenu_notice"));
+        const RenderShot notice = m.writePng(QStringLiteral("mainmenu_notice"));
+        QVERIFY(notice.share(m.menu()->notification()->tick()->sceneBoundingRect(), QColor(40, 200, 80), 80) > 0.2);
+        QVERIFY(notice.share(m.menu()->notification()->header()->sceneBoundingRect(), QColor(250, 240, 51), 40) > 0.05);
     }
 }
 
