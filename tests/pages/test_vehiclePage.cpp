@@ -7,6 +7,7 @@
 #include "controls/BitmapFont.h"
 #include "controls/CarStatusCommon.h"
 #include "platform/Overlap.h"
+#include "RenderShot.h"
 
 #include <cmath>
 #include <limits>
@@ -1016,6 +1017,25 @@ void TestVehiclePage::rendersBothArrangements()
     kit.update();
     QImage landscape = kit.writePng(QStringLiteral("vehiclePage_landscape"));
     QCOMPARE(landscape.size(), QSize(1920, 1280));
+    const RenderShot shot{landscape, kit.stage.frame().rect(), 2};
+    const auto box = [&](const char* name) { return kit.element(QString::fromLatin1(name))->sceneBoundingRect(); };
+    const auto middle = [](QRectF r) { return r.adjusted(r.width() * 0.3, r.height() * 0.3, -r.width() * 0.3, -r.height() * 0.3); };
+    // Throttle at 86 %: its green bar stands high; the brake at 0 shows no red bar.
+    const QRectF throttle = box("throttleBar");
+    QVERIFY(throttle.height() > 80);
+    QVERIFY(shot.share(middle(throttle), QColor(0, 255, 0), 40) > 0.8);
+    QVERIFY(shot.share(QRectF(box("brakeBar").center() - QPointF(8, 40), QSizeF(16, 30)), QColor(255, 0, 0), 40) < 0.05);
+    // The locked front left wheel under its red overlay; the turning front right not red.
+    QVERIFY(shot.share(middle(box("wheelFL")), QColor(230, 30, 30), 80) > 0.3);
+    QVERIFY(shot.share(middle(box("wheelFR")), QColor(230, 30, 30), 80) < 0.05);
+    // Tyre temperatures in their band colours; brake discs tinted by theirs.
+    QVERIFY(shot.share(box("wheelFLT"), QColor(0, 255, 0), 40) > 0.05);
+    QVERIFY(shot.share(box("wheelRRT"), QColor(255, 0, 0), 40) > 0.05);
+    const QColor hotDisc = shot.mean(middle(box("brakeFR"))), coldDisc = shot.mean(middle(box("brakeRL")));
+    QVERIFY2(hotDisc.red() > hotDisc.green() + 20, qPrintable(hotDisc.name()));
+    QVERIFY2(coldDisc.blue() > coldDisc.red() + 30, qPrintable(coldDisc.name()));
+    // Traction control on: its lamp lit; ABS off: dimmed.
+    QVERIFY(qGray(shot.mean(box("tcsGauge")).rgb()) > qGray(shot.mean(box("absGauge")).rgb()) + 20);
 
     kit.config.setToggle(QStringLiteral("useBar"), true);
     kit.page()->overlayEnded({});
@@ -1033,6 +1053,13 @@ void TestVehiclePage::rendersBothArrangements()
     QVERIFY(kit.tap(kit.element(QStringLiteral("orientation"))->sceneBoundingRect().center()));
     QImage portrait = kit.writePng(QStringLiteral("vehiclePage_portrait"));
     QVERIFY(portrait != landscape);
+    // Turned: the ABS lamp now lit as well, the full throttle bar green, the pressures drawn,
+    // the landscape-only brake discs gone.
+    const RenderShot turned{portrait, kit.stage.frame().rect(), 2};
+    QVERIFY(qGray(turned.mean(box("absGauge")).rgb()) > qGray(turned.mean(box("escGauge")).rgb()) + 20);
+    QVERIFY(turned.share(middle(box("throttleBar")), QColor(0, 255, 0), 40) > 0.8);
+    QVERIFY(turned.spread(box("tyreKPAFL")) > 120);
+    QVERIFY(!kit.element(QStringLiteral("brakeFR"))->isVisible());
 }
 
 // On "WinPhone" the shell's bitmap font makes every text of the page, and they keep
