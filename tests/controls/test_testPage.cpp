@@ -1,6 +1,7 @@
 // The developer test scene: its tables, its data callback, its touch rule, its phases and
 // the frame counter.
 #include "TextTestKit.h"
+#include "RenderShot.h"
 #include "controls/UIControl_StatsTable.h"
 #include "controls/testPage.h"
 #include "platform/Scenes.h"
@@ -314,7 +315,7 @@ void TestTestPage::rendersTheScene()
         SceneKit kit;
         if (bitmap)
             kit.bitmapFonts();
-        kit.open();
+        testPage* page = kit.open();
         const double temps[][4] = {{78, 81, 74, 76}, {92, 95.5, 85, 88}, {88, 90, 83, 84}};
         int gear = 1;
         for (const auto& t : temps) {
@@ -334,6 +335,16 @@ void TestTestPage::rendersTheScene()
         const QImage img = plat::renderStage(kit.stage, QSize(1920, 1280));
         QVERIFY(!img.isNull());
         plat::writeTestPng(img, bitmap ? QStringLiteral("testpage_winphone") : QStringLiteral("testpage"));
+        // Both tables drawn with the latest values, each tyre column in its colour.
+        const RenderShot shot{img, kit.stage.frame().rect(), 2};
+        UIControl_StatsTable* tyres = page->tyreTable();
+        for (int row = 1; row <= 4; ++row) {
+            QVERIFY(shot.share(tyres->field(row, 2)->sceneBoundingRect(), QColor(0, 255, 0), 70) > 0.02);
+            QVERIFY(shot.share(tyres->field(row, 4)->sceneBoundingRect(), QColor(255, 0, 0), 70) > 0.02);
+        }
+        for (int row = 1; row <= page->statsTable()->rowCount(); ++row)
+            QVERIFY(shot.share(page->statsTable()->field(row, 2)->sceneBoundingRect(), QColor(0, 255, 0), 70) > 0.02);
+        QVERIFY(shot.spread(page->statsTable()->title()->sceneBoundingRect()) > 50);
     }
 }
 
