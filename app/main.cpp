@@ -1,7 +1,6 @@
 // The composition root: builds the real services, the stage and the shell, registers the
 // scenes and runs the start-up until the window closes.
 #include "app/Shell.h"
-#include "app/standInScenes.h"
 #include "app/startup.h"
 #include "controls/CarStatusPainters.h"
 #include "controls/DialPainters.h"
@@ -54,7 +53,6 @@ constexpr bool kDeveloperTestScene = false;
 // registering under the same name after them.
 void registerScenes(plat::SceneManager& scenes, Shell& shell)
 {
-    registerStandInScenes(scenes, shell);
     scenes.registerScene(QString::fromLatin1(mainmenuPage::NAME), [&shell] { return std::make_unique<mainmenuPage>(shell); });
     scenes.registerScene(QString::fromLatin1(vehiclePage::SCENE_NAME), [&shell] { return std::make_unique<vehiclePage>(shell); });
     scenes.registerScene(QString::fromLatin1(racePage::SCENE_NAME), [&shell] { return std::make_unique<racePage>(shell); });

@@ -12,7 +12,7 @@
 #include "app/ConfigManager.h"
 #include "app/Shell.h"
 #include "app/navigation.h"
-#include "app/standInScenes.h"
+#include "app/StandInSceneKit.h"
 #include "app/startup.h"
 #include "controls/CarStatusPainters.h"
 #include "controls/DialPainters.h"

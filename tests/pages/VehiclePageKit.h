@@ -5,7 +5,7 @@
 #include "app/ConfigManager.h"
 #include "app/Shell.h"
 #include "app/navigation.h"
-#include "app/standInScenes.h"
+#include "app/StandInSceneKit.h"
 #include "controls/Font.h"
 #include "pages/DashboardPainters.h"
 #include "pages/VehiclePainters.h"

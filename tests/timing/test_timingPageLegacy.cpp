@@ -4,7 +4,7 @@
 #include "app/ConfigManager.h"
 #include "app/Shell.h"
 #include "app/navigation.h"
-#include "app/standInScenes.h"
+#include "app/StandInSceneKit.h"
 #include "pages/DashboardPainters.h"
 #include "platform/Assets.h"
 #include "platform/Display.h"

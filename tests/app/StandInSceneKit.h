@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the start menu and the six page scenes until their
-// real scenes exist. Each logs its phases ("[vehiclePage]:create"), shows its name and keeps
+// Stand-ins for the start menu and the six page scenes, for tests that run the shell without
+// building every real scene. Each logs its phases ("[vehiclePage]:create"), shows its name and keeps
 // the data-callback habits of the real scene, so that start-up, navigation and the reload
 // run whole. The stand-in start menu creates the hub and hands over to the first page on
 // the first telemetry, as the real one does.

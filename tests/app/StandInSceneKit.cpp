@@ -1,4 +1,4 @@
-#include "app/standInScenes.h"
+#include "app/StandInSceneKit.h"
 
 #include "app/ConfigManager.h"
 #include "app/Shell.h"
