@@ -34,6 +34,13 @@ constexpr double kRpmWidth = 160;
 
 QString number(double v) { return carstatus::decimalText(v); }
 
+// A pressure needle: stopped at a full turn for absurd values, left where it is for non-numbers.
+void turnNeedle(plat::Image* needle, double kPa)
+{
+    if (std::isfinite(kPa))
+        needle->setRotation(*carstatus::needleStop(kPa * kNeedleScale));
+}
+
 // The lower line of the board for a session, or keep = true to leave it as it is.
 QString sessionLabel(double session, bool* keep)
 {
@@ -104,10 +111,12 @@ void vehiclePage::onDataCallback(const DataEvent& event)
 
 void vehiclePage::setOilAndWater(const TelemetryRecord& t)
 {
-    oilNeedle_->setRotation(t.oilKPA * kNeedleScale);
-    waterNeedle_->setRotation(t.waterKPA * kNeedleScale);
-    oilTemp_->setText(number(t.oilTemp));
-    waterTemp_->setText(number(t.waterTemp));
+    turnNeedle(oilNeedle_, t.oilKPA);
+    turnNeedle(waterNeedle_, t.waterKPA);
+    if (const auto s = carstatus::temperatureText(t.oilTemp))
+        oilTemp_->setText(*s);
+    if (const auto s = carstatus::temperatureText(t.waterTemp))
+        waterTemp_->setText(*s);
 }
 
 void vehiclePage::processInit(const TelemetryRecord& t)
@@ -160,8 +169,11 @@ void vehiclePage::updateVisibleOnly(const TelemetryRecord& t)
 
     tempAmb_->setText(number(std::floor(t.tempAmb)) + shell_.degreeSymbol);
     tempTrack_->setText(number(std::floor(t.tempTrk)) + shell_.degreeSymbol);
-    squeeze(speed_, number(t.speed), kSpeedWidth);
-    squeeze(rpm_, number(t.rpm), kRpmWidth);
+    // Telemetry numbers beyond their place show "--"; ones that are not numbers change nothing.
+    if (const auto s = carstatus::boundedText(t.speed, 4, 4))
+        squeeze(speed_, *s, kSpeedWidth);
+    if (const auto s = carstatus::boundedText(t.rpm, 5, 5))
+        squeeze(rpm_, *s, kRpmWidth);
     gear_->setText(gearText(t.gear));
 
     if (t.sessionState == SESSION_RACE) {
@@ -204,7 +216,7 @@ void vehiclePage::updateCarData(const TelemetryRecord& t)
         plat::log(QStringLiteral("fuelCapacity = ") + number(t.fuelCap) + QStringLiteral(" Litres, fuelLevelRatio = ") +
                   number(fuelLevelRatio_));
     }
-    fuelKPANeedle_->setRotation(t.fuelKPA * kNeedleScale);
+    turnNeedle(fuelKPANeedle_, t.fuelKPA);
     fuelLevelNeedle_->setRotation(kFuelEmptyAngle - t.fuelLevel * fuelLevelRatio_);
     fuelRemaining_->setText(fuelText(t.fuelLevel));
 
@@ -225,7 +237,8 @@ void vehiclePage::updateCarData(const TelemetryRecord& t)
         if (refresh) {
             const double kPa[] = {t.flKPA, t.frKPA, t.rlKPA, t.rrKPA};
             for (size_t c = 0; c < 4; ++c)
-                squeeze(pressureTexts_[c], carstatus::tyrePressureText(kPa[c], useBar_),
+                if (std::isfinite(kPa[c]))
+                    squeeze(pressureTexts_[c], carstatus::tyrePressureText(kPa[c], useBar_),
                         c < 2 ? kFrontPressureWidth : kRearPressureWidth);
         }
     } else {
@@ -237,14 +250,20 @@ void vehiclePage::updateCarData(const TelemetryRecord& t)
     if (refresh) {
         const double temp[] = {t.flTemp, t.frTemp, t.rlTemp, t.rrTemp};
         for (size_t c = 0; c < 4; ++c) {
-            squeeze(tyreTemps_[c], number(temp[c]) + shell_.degreeSymbol, kTyreTempWidth);
+            const auto s = carstatus::temperatureText(temp[c]);
+            if (!s)
+                continue; // not a number: text and colour stay
+            squeeze(tyreTemps_[c], *s == QLatin1String("--") ? *s : *s + shell_.degreeSymbol, kTyreTempWidth);
             tyreTemps_[c]->setFillColor(tyreColour(temp[c], tyreBand_.low, tyreBand_.high));
         }
     }
 
     const double brake[] = {t.flBrakeTemp, t.frBrakeTemp, t.rlBrakeTemp, t.rrBrakeTemp};
     for (size_t c = 0; c < 4; ++c) {
-        brakeTemps_[c]->setText(number(brake[c]) + shell_.degreeSymbol);
+        const auto s = carstatus::temperatureText(brake[c]);
+        if (!s)
+            continue;
+        brakeTemps_[c]->setText(*s == QLatin1String("--") ? *s : *s + shell_.degreeSymbol);
         brakeDiscs_[c]->setFillColor(discTint(brake[c], brakeBand_.low, brakeBand_.high));
     }
 }

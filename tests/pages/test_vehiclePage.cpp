@@ -105,6 +105,8 @@ private slots:
     void rendersBothArrangements();
     void winPhoneTextsComeFromTheBitmapFont();
     void worstCaseTextsDoNotCollide_data();
+    void runawayValuesKeepWithinTheirPlaces_data();
+    void runawayValuesKeepWithinTheirPlaces();
     void worstCaseTextsDoNotCollide();
 };
 
@@ -1172,6 +1174,52 @@ void TestVehiclePage::worstCaseTextsDoNotCollide()
             o.borders << kit.element(QString::fromLatin1(panel))->sceneBoundingRect();
     const QStringList problems = plat::findTextOverlaps(kit.stage.root(), o);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+}
+
+void TestVehiclePage::runawayValuesKeepWithinTheirPlaces_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("dashes"); // false: text and colour stay as they were
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* field;
+        const char* element;
+    } places[] = {{"speed", "speed"},       {"rpm", "rpm"},           {"oilTemp", "oilTemp"},
+                  {"flTemp", "wheelFLT"},   {"rrBrakeTemp", "brakeRRT"}, {"rrKPA", "tyreKPARR"}};
+    for (const auto& p : places) {
+        QTest::addRow("%s absurd", p.field) << p.field << p.element << 3.4e38 << true;
+        QTest::addRow("%s not a number", p.field) << p.field << p.element << nan << false;
+    }
+}
+
+// The page's own numbers: "--" within the place for absurd values, nothing changed for NaN.
+void TestVehiclePage::runawayValuesKeepWithinTheirPlaces()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, element);
+    QFETCH(double, value);
+    QFETCH(bool, dashes);
+    VehiclePageKit kit;
+    kit.fillRunningCar();
+    kit.record().flKPA = kit.record().frKPA = kit.record().rlKPA = kit.record().rrKPA = 180;
+    kit.record().flTemp = 130; // hot: a NaN taken as in band would turn it green
+    kit.load();
+    kit.show();
+    kit.update();
+    const QString before = kit.textOf(element);
+    const QColor colourBefore = kit.text(element)->fillColor();
+    TelemetryRecord& t = kit.record();
+    double* target = field == "speed" ? &t.speed : field == "rpm" ? &t.rpm : field == "oilTemp" ? &t.oilTemp
+                   : field == "flTemp" ? &t.flTemp : field == "rrBrakeTemp" ? &t.rrBrakeTemp : &t.rrKPA;
+    *target = value;
+    kit.time.advance(1500);
+    kit.update();
+    QCOMPARE(kit.textOf(element), dashes ? QStringLiteral("--") : before);
+    if (!dashes)
+        QCOMPARE(kit.text(element)->fillColor(), colourBefore);
+    QVERIFY(kit.text(element)->xScale() > 0.5); // never squeezed to nothing
 }
 
 QTEST_MAIN(TestVehiclePage)
