@@ -72,6 +72,7 @@ private slots:
     void helpPagesAndClosing();
     void helpButtonReopensAtPageOne();
     void helpTickStaysAtOnePlace_data();
+    void menuTextsKeepApart();
     void helpTickStaysAtOnePlace();
     void helpHiddenAfterTheFirstHandOver();
     void ipFilterEntry_data();
@@ -533,6 +534,21 @@ void TestMainmenuPage::helpButtonReopensAtPageOne()
     // While the help is open the buttons below it cannot be touched.
     QVERIFY(m.tap(p->consoleButton()));
     QCOMPARE(m.config->getToggle(QStringLiteral("consoleMode")), false);
+}
+
+// The menu with its longest lines: address, device group, the waiting line of a companion
+// without the game, the IP filter prompt's texts; no two collide or leave the screen.
+void TestMainmenuPage::menuTextsKeepApart()
+{
+    ShownMenu m(QStringLiteral("Android"), {{QStringLiteral("hideGettingStarted"), true}, {QStringLiteral("deviceGroup"), 3}});
+    m.page->addressText()->setText(QStringLiteral("Device IP: 255.255.255.255"));
+    m.send(hubtest::netHeader(QStringLiteral("nosharedmemory")));
+    QVERIFY(plat::visibleTexts(m.page->view()).size() >= 6);
+    QStringList problems = plat::findTextOverlaps(m.page->view());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    m.tap(m.page->cog());
+    problems = plat::findTextOverlaps(m.page->cogPopup());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 }
 
 void TestMainmenuPage::helpTickStaysAtOnePlace_data()
