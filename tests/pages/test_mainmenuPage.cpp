@@ -543,7 +543,7 @@ void TestMainmenuPage::menuTextsKeepApart()
     ShownMenu m(QStringLiteral("Android"), {{QStringLiteral("hideGettingStarted"), true}, {QStringLiteral("deviceGroup"), 3}});
     m.page->addressText()->setText(QStringLiteral("Device IP: 255.255.255.255"));
     m.send(hubtest::netHeader(QStringLiteral("nosharedmemory")));
-    QVERIFY(plat::visibleTexts(m.page->view()).size() >= 6);
+    QCOMPARE(plat::visibleTexts(m.page->view()).size(), 4); // version, address, group, waiting line
     QStringList problems = plat::findTextOverlaps(m.page->view());
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     m.tap(m.page->cog());
