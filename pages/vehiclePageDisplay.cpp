@@ -16,6 +16,7 @@
 namespace {
 
 constexpr double kPedalFull = 100;             // a bar is 1 unit high at 0 % and 101 at 100 %
+constexpr double kPedalTextWidth = 31;         // "100" and no wider, so values between bars stay apart
 constexpr double kSteeringScale = 350.0 / 200; // ruler width / steering range
 constexpr double kWheelTurn = 0.4;             // degrees a percent of steering
 constexpr double kNeedleScale = 0.45;          // degrees a kPa
@@ -184,7 +185,10 @@ void vehiclePage::updateVisibleOnly(const TelemetryRecord& t)
 
     const double pedals[] = {t.throttle, t.brake, t.clutch};
     for (size_t i = 0; i < 3; ++i) {
-        pedalTexts_[i]->setText(number(pedals[i]));
+        // A companion may send fractions with many digits: the value is cut to four characters
+        // and narrowed to the place between the bars.
+        if (const auto s = carstatus::boundedText(pedals[i], 3, 4))
+            squeeze(pedalTexts_[i], *s, kPedalTextWidth);
         // Bound against garbled input: every bar height is a picture the assets keep.
         const double percent = std::isnan(pedals[i]) ? 0 : std::clamp(pedals[i], 0.0, 100.0);
         pedalBars_[i]->setSize(32, std::floor(percent / 100 * kPedalFull + 1));

@@ -107,6 +107,7 @@ private slots:
     void worstCaseTextsDoNotCollide_data();
     void runawayValuesKeepWithinTheirPlaces_data();
     void runawayValuesKeepWithinTheirPlaces();
+    void fractionalPedalValuesFitBetweenTheBars();
     void worstCaseTextsDoNotCollide();
 };
 
@@ -306,25 +307,28 @@ void TestVehiclePage::pedalBarsBoundedAgainstGarbledInput_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<double>("height");
-    QTest::newRow("far above 100") << 1e7 << 101.0;
-    QTest::newRow("101") << 101.0 << 101.0;
-    QTest::newRow("below 0") << -50.0 << 1.0;
-    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 1.0;
+    QTest::addColumn<QString>("text"); // what the value text shows
+    QTest::newRow("far above 100") << 1e7 << 101.0 << "--";
+    QTest::newRow("101") << 101.0 << 101.0 << "101";
+    QTest::newRow("below 0") << -50.0 << 1.0 << "-50";
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 1.0 << "0";
 }
 
 // A garbled companion message once made a bar millions of units tall, and every such
-// height a picture kept by the assets; the value text still shows what came.
+// height a picture kept by the assets; the value text shows what came while it fits its
+// place, "--" beyond that, and a NaN leaves it as it was.
 void TestVehiclePage::pedalBarsBoundedAgainstGarbledInput()
 {
     QFETCH(double, value);
     QFETCH(double, height);
+    QFETCH(QString, text);
     VehiclePageKit kit;
     kit.show();
     kit.record().throttle = kit.record().brake = kit.record().clutch = value;
     kit.update();
     for (const char* bar : {"throttleBar", "brakeBar", "clutchBar"})
         QCOMPARE(kit.image(QString::fromLatin1(bar))->height(), height);
-    QCOMPARE(kit.textOf(QStringLiteral("throttle")), carstatus::decimalText(value));
+    QCOMPARE(kit.textOf(QStringLiteral("throttle")), text);
 }
 
 void TestVehiclePage::gearText_data()
@@ -1187,11 +1191,36 @@ void TestVehiclePage::runawayValuesKeepWithinTheirPlaces_data()
         const char* field;
         const char* element;
     } places[] = {{"speed", "speed"},       {"rpm", "rpm"},           {"oilTemp", "oilTemp"},
-                  {"flTemp", "wheelFLT"},   {"rrBrakeTemp", "brakeRRT"}, {"rrKPA", "tyreKPARR"}};
+                  {"flTemp", "wheelFLT"},   {"rrBrakeTemp", "brakeRRT"}, {"rrKPA", "tyreKPARR"},
+                  {"throttle", "throttle"}};
     for (const auto& p : places) {
         QTest::addRow("%s absurd", p.field) << p.field << p.element << 3.4e38 << true;
         QTest::addRow("%s not a number", p.field) << p.field << p.element << nan << false;
     }
+}
+
+// Regression: companion pedal values such as 99.143325730093 ran over the neighbouring values.
+void TestVehiclePage::fractionalPedalValuesFitBetweenTheBars()
+{
+    VehiclePageKit kit;
+    kit.fillRunningCar();
+    kit.load();
+    kit.show();
+    kit.record().throttle = 99.143325730093;
+    kit.record().brake = 2.9758062960165;
+    kit.record().clutch = 100;
+    kit.update();
+    QCOMPARE(kit.textOf(QStringLiteral("throttle")), QStringLiteral("99.1"));
+    QCOMPARE(kit.textOf(QStringLiteral("brake")), QStringLiteral("2.98"));
+    QCOMPARE(kit.textOf(QStringLiteral("clutch")), QStringLiteral("100"));
+    QList<plat::TextBox> pedals;
+    for (const plat::TextBox& b : plat::visibleTexts(kit.stage.root()))
+        if (b.item == kit.text(QStringLiteral("throttle")) || b.item == kit.text(QStringLiteral("brake")) ||
+            b.item == kit.text(QStringLiteral("clutch")))
+            pedals << b;
+    QCOMPARE(pedals.size(), 3);
+    const QStringList problems = plat::findTextOverlaps(pedals);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 }
 
 // The page's own numbers: "--" within the place for absurd values, nothing changed for NaN.
@@ -1212,7 +1241,8 @@ void TestVehiclePage::runawayValuesKeepWithinTheirPlaces()
     const QColor colourBefore = kit.text(element)->fillColor();
     TelemetryRecord& t = kit.record();
     double* target = field == "speed" ? &t.speed : field == "rpm" ? &t.rpm : field == "oilTemp" ? &t.oilTemp
-                   : field == "flTemp" ? &t.flTemp : field == "rrBrakeTemp" ? &t.rrBrakeTemp : &t.rrKPA;
+                   : field == "flTemp" ? &t.flTemp : field == "rrBrakeTemp" ? &t.rrBrakeTemp
+                   : field == "throttle" ? &t.throttle : &t.rrKPA;
     *target = value;
     kit.time.advance(1500);
     kit.update();
