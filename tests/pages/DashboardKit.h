@@ -34,6 +34,7 @@
 #include "telemetry/HubTestKit.h"
 #include "telemetry/TelemetryRecord.h"
 #include "telemetry/dataprocessor.h"
+#include "tests/app/PageShellKit.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -41,39 +42,19 @@
 #include <QTest>
 #include <memory>
 
-class OptionsOverlayProbe final : public plat::PageScene {
-public:
-    explicit OptionsOverlayProbe(QList<plat::SceneParams>& opened) : opened_(opened) {}
-    void create(const plat::SceneParams& params) override { opened_ << params; }
+using OptionsOverlayProbe = NotingOverlayProbe;
 
-private:
-    QList<plat::SceneParams>& opened_;
-};
-
-struct DashboardKit {
+struct DashboardKit : PageShellKit {
     // The app has been up for a while: the first once-a-second tick comes at once.
     static constexpr qint64 kStartMs = 100000;
 
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets;
-    plat::Stage stage;
-    plat::Input input{stage.scene(), &time};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
-    plat::FakeAlerts alerts;
-    plat::FakeDeviceIdle idle;
-    plat::Paths paths{dir.path()};
-    ConfigManager config{paths};
-    dataprocessor hub{time, time, alerts, idle, paths, HubOptions{hubtest::freeUdpPort(), hubtest::freeUdpPort(), {}}};
-    Shell shell;
     std::unique_ptr<Navigation> nav;
     QList<plat::SceneParams> overlaysOpened;
     int pageChanges = 0; // GOTONEXTPAGE calls
     std::unique_ptr<Font> font; // outlives the scenes: removed in the destructor's body
 
     explicit DashboardKit(QSize stageSize = QSize(960, 640), const QString& platform = QStringLiteral("Android"))
-        : stage(time, stageSize)
+        : PageShellKit(stageSize)
     {
         time.setNow(kStartMs);
         registerWidgetPainters(assets);
@@ -84,29 +65,16 @@ struct DashboardKit {
         config.load();
         hub.setSettings(&config);
         shell.platform = platform;
-        shell.clock = &time;
-        shell.timers = &time;
-        shell.alerts = &alerts;
-        shell.idle = &idle;
-        shell.paths = &paths;
-        shell.assets = &assets;
-        shell.stage = &stage;
-        shell.input = &input;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
-        shell.CONFIGMGR = &config;
-        shell.DATA = &hub;
-        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
+        systemFonts();
         setStageConstants(shell);
 
         nav = std::make_unique<Navigation>(shell, [] {});
         Navigation* n = nav.get();
+        wireNavigation(n);
         shell.GOTONEXTPAGE = [this, n] {
             ++pageChanges;
             n->gotoNextPage();
         };
-        shell.SetRuntimeTouchCallback = [n](plat::TouchListener fn) { n->SetRuntimeTouchCallback(std::move(fn)); };
-        input.setRuntimeTouchHandler([n](const plat::TouchEvent& e) { return n->runtimeTouchHandler(e); });
 
         registerStandInScenes(scenes, shell);
         scenes.registerScene(QStringLiteral("optionsPage"),
@@ -115,9 +83,7 @@ struct DashboardKit {
 
     ~DashboardKit()
     {
-        scenes.hideOverlay();
-        for (const QString& name : Navigation::pages())
-            scenes.remove(name);
+        removeScenes();
         shell.textFactory = {};
     }
 

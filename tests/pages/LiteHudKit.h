@@ -33,42 +33,23 @@
 #include "telemetry/HubTestKit.h"
 #include "telemetry/TelemetryRecord.h"
 #include "telemetry/dataprocessor.h"
+#include "tests/app/PageShellKit.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
-class LiteHudNotingOverlay final : public plat::PageScene {
-public:
-    explicit LiteHudNotingOverlay(QList<plat::SceneParams>& opened) : opened_(opened) {}
-    void create(const plat::SceneParams& params) override { opened_ << params; }
+using LiteHudNotingOverlay = NotingOverlayProbe;
 
-private:
-    QList<plat::SceneParams>& opened_;
-};
-
-struct LiteHudKit {
+struct LiteHudKit : PageShellKit {
     // The app has been up for a while: the first once-a-second tick comes at once.
     static constexpr qint64 kStartMs = 100000;
 
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets;
-    plat::Stage stage;
-    plat::Input input{stage.scene(), &time};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
-    plat::FakeAlerts alerts;
-    plat::FakeDeviceIdle idle;
-    plat::Paths paths{dir.path()};
-    ConfigManager config{paths};
-    dataprocessor hub{time, time, alerts, idle, paths, HubOptions{hubtest::freeUdpPort(), hubtest::freeUdpPort(), {}}};
-    Shell shell;
     std::unique_ptr<Navigation> nav;
     QList<plat::SceneParams> overlaysOpened;
 
     // windowSize: a wider screen than 3:2 widens the stage (STAGE_WIDTH over 960).
-    explicit LiteHudKit(QSize windowSize = {960, 640}) : stage(time, windowSize)
+    explicit LiteHudKit(QSize windowSize = {960, 640}) : PageShellKit(windowSize)
     {
         time.setNow(kStartMs);
         registerWidgetPainters(assets);
@@ -79,18 +60,6 @@ struct LiteHudKit {
         registerLiteHudPainters(assets);
         config.load();
         hub.setSettings(&config);
-        shell.clock = &time;
-        shell.timers = &time;
-        shell.alerts = &alerts;
-        shell.idle = &idle;
-        shell.paths = &paths;
-        shell.assets = &assets;
-        shell.stage = &stage;
-        shell.input = &input;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
-        shell.CONFIGMGR = &config;
-        shell.DATA = &hub;
         const plat::StageFrame f = stage.frame();
         shell.STAGE_LEFT = f.left;
         shell.STAGE_TOP = f.top;
@@ -98,13 +67,10 @@ struct LiteHudKit {
         shell.STAGE_HEIGHT = f.height;
         shell.HALF_WIDTH = f.halfWidth();
         shell.HALF_HEIGHT = f.halfHeight();
-        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
+        systemFonts();
 
         nav = std::make_unique<Navigation>(shell, [] {});
-        Navigation* n = nav.get();
-        shell.GOTONEXTPAGE = [n] { n->gotoNextPage(); };
-        shell.SetRuntimeTouchCallback = [n](plat::TouchListener fn) { n->SetRuntimeTouchCallback(std::move(fn)); };
-        input.setRuntimeTouchHandler([n](const plat::TouchEvent& e) { return n->runtimeTouchHandler(e); });
+        wireNavigation(nav.get());
 
         registerStandInScenes(scenes, shell);
         scenes.registerScene(QStringLiteral("liteHudPage"), [this] { return std::make_unique<liteHudPage>(shell); });
@@ -115,11 +81,7 @@ struct LiteHudKit {
 
     ~LiteHudKit()
     {
-        scenes.hideOverlay();
-        if (!scenes.currentName().isEmpty())
-            scenes.remove(scenes.currentName());
-        for (const QString& name : Navigation::pages())
-            scenes.remove(name);
+        removeScenes({}, true);
     }
 
     // Created, not shown, as start-up pre-loads it.
@@ -199,13 +161,6 @@ struct LiteHudKit {
     // Shown on screen: it and every parent visible.
     bool shows(plat::DisplayObject* o) const { return o && o->isVisible() && o->isVisibleTo(nullptr); }
     bool shows(const QString& name) const { return shows(element(name)); }
-
-    // A finger put down and lifted at a point of the stage; true when an object kept the lift.
-    bool tap(QPointF scenePos)
-    {
-        input.touch(QStringLiteral("began"), scenePos);
-        return input.touch(QStringLiteral("ended"), scenePos);
-    }
 
     QImage render(QSize pixels = {1920, 1280}) const { return plat::renderStage(stage, pixels); }
     QImage writePng(const QString& name) const

@@ -20,6 +20,7 @@
 #include "telemetry/HubTestKit.h"
 #include "telemetry/TelemetryRecord.h"
 #include "telemetry/dataprocessor.h"
+#include "tests/app/PageShellKit.h"
 #include "timing/MapPainters.h"
 #include "timing/mapPage.h"
 
@@ -29,14 +30,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class MapNotingOverlay final : public plat::PageScene {
-public:
-    explicit MapNotingOverlay(QList<plat::SceneParams>& opened) : opened_(opened) {}
-    void create(const plat::SceneParams& params) override { opened_ << params; }
-
-private:
-    QList<plat::SceneParams>& opened_;
-};
+using MapNotingOverlay = NotingOverlayProbe;
 
 // Asset folders with a maps folder of their own in front of the project's.
 struct MapAssetsDir {
@@ -61,31 +55,22 @@ struct MapAssetsDir {
     }
 };
 
-struct MapPageKit {
+// Made before the base's assets, which read its folders.
+struct MapAssetsHolder {
+    MapAssetsDir mapsDir;
+};
+
+struct MapPageKit : MapAssetsHolder, PageShellKit {
     static constexpr const char* kPicturedTrack = "Test Ring"; // "test ring_short.png"
     static constexpr const char* kPicturedVar = "Short";
 
-    MapAssetsDir mapsDir;
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets{mapsDir.folders()};
-    plat::Stage stage;
-    plat::Input input{stage.scene(), &time};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
-    plat::FakeAlerts alerts;
-    plat::FakeDeviceIdle idle;
-    plat::Paths paths{dir.path()};
-    ConfigManager config{paths};
-    dataprocessor hub{time, time, alerts, idle, paths, HubOptions{hubtest::freeUdpPort(), hubtest::freeUdpPort(), {}}};
-    Shell shell;
     plat::TouchListener touchHook;
     std::function<void()> cursorShown, cursorHidden;
     QList<plat::SceneParams> overlaysOpened;
     int settingsWrites = 0;
 
     explicit MapPageKit(QSize frame = QSize(960, 640), const QString& platform = QStringLiteral("Linux"))
-        : stage(time, frame)
+        : PageShellKit(frame, mapsDir.folders())
     {
         time.setNow(100000);
         mapsDir.addPicture(QStringLiteral("test ring_short.png"), 64);
@@ -98,29 +83,13 @@ struct MapPageKit {
         });
         hub.setSettings(&config);
         shell.platform = platform;
-        shell.clock = &time;
-        shell.timers = &time;
-        shell.alerts = &alerts;
-        shell.idle = &idle;
-        shell.paths = &paths;
-        shell.assets = &assets;
-        shell.stage = &stage;
-        shell.input = &input;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
-        shell.CONFIGMGR = &config;
-        shell.DATA = &hub;
-        shell.STAGE_WIDTH = frame.width();
-        shell.STAGE_HEIGHT = frame.height();
-        shell.HALF_WIDTH = frame.width() / 2.0;
-        shell.HALF_HEIGHT = frame.height() / 2.0;
-        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
+        frameConstants(frame);
+        systemFonts();
         shell.SetRuntimeTouchCallback = [this](plat::TouchListener fn) { touchHook = std::move(fn); };
         shell.GLOBALFUNC_setShowMouseCursorCallback = [this](std::function<void()> fn) { cursorShown = std::move(fn); };
         shell.GLOBALFUNC_setHideMouseCursorCallback = [this](std::function<void()> fn) { cursorHidden = std::move(fn); };
         input.setRuntimeTouchHandler([this](const plat::TouchEvent& e) { return touchHook ? touchHook(e) : false; });
-        for (const QString& name : Navigation::pages())
-            shell.pageDisabled.insert(name, false);
+        enableAllPages();
         registerStandInScenes(scenes, shell);
         scenes.registerScene(QStringLiteral("mapPage"), [this] { return std::make_unique<mapPage>(shell); });
         scenes.registerScene(QStringLiteral("optionsPage"),
@@ -129,10 +98,7 @@ struct MapPageKit {
     }
     ~MapPageKit()
     {
-        scenes.hideOverlay();
-        scenes.remove(QStringLiteral("mapPage"));
-        for (const QString& name : Navigation::pages())
-            scenes.remove(name);
+        removeScenes({QStringLiteral("mapPage")});
     }
 
     mapPage* load()

@@ -21,6 +21,7 @@
 #include "telemetry/HubTestKit.h"
 #include "telemetry/TelemetryRecord.h"
 #include "telemetry/dataprocessor.h"
+#include "tests/app/PageShellKit.h"
 #include "timing/TimingPagePainters.h"
 #include "timing/UIControl_LapTimeChart.h"
 #include "timing/UIControl_TimingChart.h"
@@ -30,40 +31,20 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class TimingNotingOverlay final : public plat::PageScene {
-public:
-    explicit TimingNotingOverlay(QList<plat::SceneParams>& opened) : opened_(opened) {}
-    void create(const plat::SceneParams& params) override { opened_ << params; }
+using TimingNotingOverlay = NotingOverlayProbe;
 
-private:
-    QList<plat::SceneParams>& opened_;
-};
-
-struct TimingPageKit {
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets;
-    plat::Stage stage;
-    plat::Input input{stage.scene(), &time};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
-    plat::FakeAlerts alerts;
-    plat::FakeDeviceIdle idle;
+struct TimingPageKit : PageShellKit {
     plat::FakeClipboard clipboard;
     plat::FakeFileOpener opener;
     plat::FakeMailer mailer;
-    plat::Paths paths{dir.path()};
     plat::StageCapture capture{stage.view(), paths.picturesDir()};
-    ConfigManager config{paths};
-    dataprocessor hub{time, time, alerts, idle, paths, HubOptions{hubtest::freeUdpPort(), hubtest::freeUdpPort(), {}}};
-    Shell shell;
     plat::TouchListener touchHook;
     int pageChanges = 0;
     QList<plat::SceneParams> overlaysOpened;
 
     explicit TimingPageKit(const QString& platform = QStringLiteral("Android"), bool consoleMode = true,
                            QSize frame = QSize(960, 640), bool simulator = false)
-        : stage(time, frame)
+        : PageShellKit(frame)
     {
         time.setNow(100000);
         registerDashboardPainters(assets); // "cog.png", "flags.png"
@@ -73,27 +54,12 @@ struct TimingPageKit {
         hub.setSettings(&config);
         shell.platform = platform;
         shell.simulator = simulator;
-        shell.clock = &time;
-        shell.timers = &time;
-        shell.alerts = &alerts;
-        shell.idle = &idle;
         shell.clipboard = &clipboard;
         shell.files = &opener;
         shell.mailer = &mailer;
         shell.capture = &capture;
-        shell.paths = &paths;
-        shell.assets = &assets;
-        shell.stage = &stage;
-        shell.input = &input;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
-        shell.CONFIGMGR = &config;
-        shell.DATA = &hub;
-        shell.STAGE_WIDTH = frame.width();
-        shell.STAGE_HEIGHT = frame.height();
-        shell.HALF_WIDTH = frame.width() / 2.0;
-        shell.HALF_HEIGHT = frame.height() / 2.0;
-        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
+        frameConstants(frame);
+        systemFonts();
         shell.SetRuntimeTouchCallback = [this](plat::TouchListener fn) { touchHook = std::move(fn); };
         // What the shell does with a touch no hook kept: a release goes to the next page.
         input.setRuntimeTouchHandler([this](const plat::TouchEvent& e) {
@@ -102,8 +68,7 @@ struct TimingPageKit {
                 ++pageChanges;
             return kept;
         });
-        for (const QString& name : Navigation::pages())
-            shell.pageDisabled.insert(name, false);
+        enableAllPages();
         registerStandInScenes(scenes, shell);
         scenes.registerScene(QStringLiteral("timingPage"), [this] { return std::make_unique<timingPage>(shell); });
         scenes.registerScene(QStringLiteral("optionsPage"),
@@ -113,10 +78,7 @@ struct TimingPageKit {
     }
     ~TimingPageKit()
     {
-        scenes.hideOverlay();
-        scenes.remove(QStringLiteral("timingPage"));
-        for (const QString& name : Navigation::pages())
-            scenes.remove(name);
+        removeScenes({QStringLiteral("timingPage")});
     }
 
     timingPage* load()
