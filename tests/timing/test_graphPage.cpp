@@ -19,6 +19,7 @@
 #include "telemetry/HubTestKit.h"
 #include "telemetry/TelemetryRecord.h"
 #include "telemetry/dataprocessor.h"
+#include "tests/app/PageShellKit.h"
 #include "timing/GraphPainters.h"
 #include "timing/graphPage.h"
 
@@ -30,48 +31,19 @@
 
 namespace {
 
-struct GraphKit {
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets;
-    plat::Stage stage;
-    plat::Input input{stage.scene(), &time};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
-    plat::FakeAlerts alerts;
-    plat::FakeDeviceIdle idle;
-    plat::Paths paths{dir.path()};
-    ConfigManager config{paths};
-    dataprocessor hub{time, time, alerts, idle, paths, HubOptions{hubtest::freeUdpPort(), hubtest::freeUdpPort(), {}}};
-    Shell shell;
+struct GraphKit : PageShellKit {
     plat::TouchListener touchHook;
 
-    explicit GraphKit(QSize frame = QSize(960, 640)) : stage(time, frame)
+    explicit GraphKit(QSize frame = QSize(960, 640)) : PageShellKit(frame)
     {
         time.setNow(100000);
         registerGraphPagePainters(assets);
         config.load();
         hub.setSettings(&config);
-        shell.clock = &time;
-        shell.timers = &time;
-        shell.alerts = &alerts;
-        shell.idle = &idle;
-        shell.paths = &paths;
-        shell.assets = &assets;
-        shell.stage = &stage;
-        shell.input = &input;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
-        shell.CONFIGMGR = &config;
-        shell.DATA = &hub;
-        shell.STAGE_WIDTH = frame.width();
-        shell.STAGE_HEIGHT = frame.height();
-        shell.HALF_WIDTH = frame.width() / 2.0;
-        shell.HALF_HEIGHT = frame.height() / 2.0;
-        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
+        frameConstants(frame);
+        systemFonts();
         shell.SetRuntimeTouchCallback = [this](plat::TouchListener fn) { touchHook = std::move(fn); };
-        for (const QString& name : Navigation::pages())
-            shell.pageDisabled.insert(name, false);
+        enableAllPages();
         registerStandInScenes(scenes, shell);
         scenes.registerScene(QStringLiteral("graphPage"), [this] { return std::make_unique<graphPage>(shell); });
         scenes.load(QStringLiteral("graphPage"));

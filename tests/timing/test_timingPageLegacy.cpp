@@ -20,6 +20,7 @@
 #include "telemetry/HubTestKit.h"
 #include "telemetry/TelemetryRecord.h"
 #include "telemetry/dataprocessor.h"
+#include "tests/app/PageShellKit.h"
 #include "tests/app/LogCapture.h"
 #include "timing/LegacyTimingPainters.h"
 #include "timing/timingPageLegacy.h"
@@ -41,29 +42,9 @@ QColor green() { return QColor::fromRgbF(0.27f, 0.71f, 0.04f); }
 QColor yellow() { return QColor::fromRgbF(0.98f, 0.94f, 0.2f); }
 QColor purple() { return QColor::fromRgbF(1, 0, 1); }
 
-class NotingOverlay final : public plat::PageScene {
-public:
-    explicit NotingOverlay(QList<plat::SceneParams>& opened) : opened_(opened) {}
-    void create(const plat::SceneParams& params) override { opened_ << params; }
+using NotingOverlay = NotingOverlayProbe;
 
-private:
-    QList<plat::SceneParams>& opened_;
-};
-
-struct LegacyKit {
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets;
-    plat::Stage stage{time, QSize(960, 640)};
-    plat::Input input{stage.scene(), &time};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
-    plat::FakeAlerts alerts;
-    plat::FakeDeviceIdle idle;
-    plat::Paths paths{dir.path()};
-    ConfigManager config{paths};
-    dataprocessor hub{time, time, alerts, idle, paths, HubOptions{hubtest::freeUdpPort(), hubtest::freeUdpPort(), {}}};
-    Shell shell;
+struct LegacyKit : PageShellKit {
     std::unique_ptr<Navigation> nav;
     QList<plat::SceneParams> overlaysOpened;
     TelemetryRecord& t = hub.telemetry();
@@ -76,23 +57,8 @@ struct LegacyKit {
         config.load();
         config.setValue(QStringLiteral("ShowGapRelativeTo"), gapMode);
         hub.setSettings(&config);
-        shell.clock = &time;
-        shell.timers = &time;
-        shell.alerts = &alerts;
-        shell.idle = &idle;
-        shell.paths = &paths;
-        shell.assets = &assets;
-        shell.stage = &stage;
-        shell.input = &input;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
-        shell.CONFIGMGR = &config;
-        shell.DATA = &hub;
         nav = std::make_unique<Navigation>(shell, [] {});
-        Navigation* n = nav.get();
-        shell.GOTONEXTPAGE = [n] { n->gotoNextPage(); };
-        shell.SetRuntimeTouchCallback = [n](plat::TouchListener fn) { n->SetRuntimeTouchCallback(std::move(fn)); };
-        input.setRuntimeTouchHandler([n](const plat::TouchEvent& e) { return n->runtimeTouchHandler(e); });
+        wireNavigation(nav.get());
         registerStandInScenes(scenes, shell);
         scenes.registerScene(QString::fromLatin1(L::SCENE_NAME), [this] { return std::make_unique<L>(shell); });
         scenes.registerScene(QStringLiteral("optionsPage"), [this] { return std::make_unique<NotingOverlay>(overlaysOpened); });
@@ -111,12 +77,7 @@ struct LegacyKit {
     }
     ~LegacyKit()
     {
-        scenes.hideOverlay();
-        if (!scenes.currentName().isEmpty())
-            scenes.remove(scenes.currentName());
-        scenes.remove(QString::fromLatin1(L::SCENE_NAME));
-        for (const QString& name : Navigation::pages())
-            scenes.remove(name);
+        removeScenes({QString::fromLatin1(L::SCENE_NAME)}, true);
     }
 
     L* show()
