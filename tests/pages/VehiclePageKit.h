@@ -23,37 +23,18 @@
 #include "telemetry/HubTestKit.h"
 #include "telemetry/TelemetryRecord.h"
 #include "telemetry/dataprocessor.h"
+#include "tests/app/PageShellKit.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
-class NotingOverlay final : public plat::PageScene {
-public:
-    explicit NotingOverlay(QList<plat::SceneParams>& opened) : opened_(opened) {}
-    void create(const plat::SceneParams& params) override { opened_ << params; }
+using NotingOverlay = NotingOverlayProbe;
 
-private:
-    QList<plat::SceneParams>& opened_;
-};
-
-struct VehiclePageKit {
+struct VehiclePageKit : PageShellKit {
     // The app has been up for a while: the first tyre refresh comes at once.
     static constexpr qint64 kStartMs = 100000;
 
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets;
-    plat::Stage stage{time, QSize(960, 640)};
-    plat::Input input{stage.scene(), &time};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
-    plat::FakeAlerts alerts;
-    plat::FakeDeviceIdle idle;
-    plat::Paths paths{dir.path()};
-    ConfigManager config{paths};
-    dataprocessor hub{time, time, alerts, idle, paths, HubOptions{hubtest::freeUdpPort(), hubtest::freeUdpPort(), {}}};
-    Shell shell;
     std::unique_ptr<Navigation> nav;
     QList<plat::SceneParams> overlaysOpened;
     std::unique_ptr<Font> font;
@@ -65,25 +46,10 @@ struct VehiclePageKit {
         registerDashboardPainters(assets);
         config.load();
         hub.setSettings(&config);
-        shell.clock = &time;
-        shell.timers = &time;
-        shell.alerts = &alerts;
-        shell.idle = &idle;
-        shell.paths = &paths;
-        shell.assets = &assets;
-        shell.stage = &stage;
-        shell.input = &input;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
-        shell.CONFIGMGR = &config;
-        shell.DATA = &hub;
-        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
+        systemFonts();
 
         nav = std::make_unique<Navigation>(shell, [] {});
-        Navigation* n = nav.get();
-        shell.GOTONEXTPAGE = [n] { n->gotoNextPage(); };
-        shell.SetRuntimeTouchCallback = [n](plat::TouchListener fn) { n->SetRuntimeTouchCallback(std::move(fn)); };
-        input.setRuntimeTouchHandler([n](const plat::TouchEvent& e) { return n->runtimeTouchHandler(e); });
+        wireNavigation(nav.get());
 
         registerStandInScenes(scenes, shell);
         scenes.registerScene(QStringLiteral("vehiclePage"), [this] { return std::make_unique<vehiclePage>(shell); });
@@ -103,11 +69,7 @@ struct VehiclePageKit {
 
     ~VehiclePageKit()
     {
-        scenes.hideOverlay();
-        for (const QString& name : scenes.currentName().isEmpty() ? QStringList() : QStringList{scenes.currentName()})
-            scenes.remove(name);
-        for (const QString& name : Navigation::pages())
-            scenes.remove(name);
+        removeScenes({}, true);
         shell.textFactory = {};
     }
 
@@ -185,13 +147,6 @@ struct VehiclePageKit {
     }
     // Where an element sits on the stage.
     QPointF onStage(const QString& name) const { return element(name)->mapToScene(0, 0); }
-
-    // A finger put down and lifted at a point of the stage; true when an object kept the lift.
-    bool tap(QPointF scenePos)
-    {
-        input.touch(QStringLiteral("began"), scenePos);
-        return input.touch(QStringLiteral("ended"), scenePos);
-    }
 
     // The whole screen as the window shows it at 1920 x 1280, written to the tests' folder.
     QImage writePng(const QString& name)
