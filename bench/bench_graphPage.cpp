@@ -13,6 +13,8 @@
 #include "timing/GraphPainters.h"
 #include "timing/graphPage.h"
 
+#include "BenchPageKit.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,16 +36,7 @@ double rssKiB()
     return 0;
 }
 
-struct Kit {
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets;
-    plat::Stage stage{time, QSize(960, 640)};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
-    ConfigManager config{plat::Paths(dir.path())};
-    Shell shell;
-    TelemetryRecord record;
+struct Kit : BenchPageKit {
     graphPage* page = nullptr;
     int64_t n = 0;
     double rssBefore = 0, rssAfter = 0;
@@ -52,17 +45,7 @@ struct Kit {
     {
         registerGraphPagePainters(assets);
         config.load();
-        shell.assets = &assets;
-        shell.clock = &time;
-        shell.timers = &time;
-        shell.stage = &stage;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
-        shell.CONFIGMGR = &config;
-        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
-        scenes.registerScene(QStringLiteral("graphPage"), [this] { return std::make_unique<graphPage>(shell); });
-        scenes.goTo(QStringLiteral("graphPage"));
-        page = dynamic_cast<graphPage*>(scenes.scene(QStringLiteral("graphPage")));
+        page = showPage<graphPage>(QStringLiteral("graphPage"));
         initTelemetry(record);
         record.sessionState = SESSION_RACE;
         record.raceState = RACESTATE_RACING;

@@ -20,22 +20,15 @@
 #include "telemetry/DataEvent.h"
 #include "telemetry/TelemetryRecord.h"
 
+#include "BenchPageKit.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-struct Kit {
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets;
-    plat::Stage stage{time, QSize(960, 640)};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
-    ConfigManager config{plat::Paths(dir.path())};
-    Shell shell;
-    TelemetryRecord record;
+struct Kit : BenchPageKit {
     liteHudPage* page = nullptr;
 
     explicit Kit(int layout)
@@ -49,17 +42,7 @@ struct Kit {
         registerLiteHudPainters(assets);
         config.load();
         config.setValue(QStringLiteral("LiteHudLayout"), layout);
-        shell.assets = &assets;
-        shell.clock = &time;
-        shell.timers = &time;
-        shell.stage = &stage;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
-        shell.CONFIGMGR = &config;
-        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
-        scenes.registerScene(QStringLiteral("liteHudPage"), [this] { return std::make_unique<liteHudPage>(shell); });
-        scenes.goTo(QStringLiteral("liteHudPage"));
-        page = dynamic_cast<liteHudPage*>(scenes.scene(QStringLiteral("liteHudPage")));
+        page = showPage<liteHudPage>(QStringLiteral("liteHudPage"));
         initTelemetry(record);
         record.sessionState = SESSION_RACE;
         record.raceState = RACESTATE_RACING;

@@ -16,6 +16,8 @@
 #include "timing/MapPainters.h"
 #include "timing/mapPage.h"
 
+#include "BenchPageKit.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -27,45 +29,32 @@ namespace {
 
 constexpr int kCars = 56;
 
-struct Kit {
+// The maps folder with a plain track picture, made before the base's assets read it.
+struct MapsFolder {
     QTemporaryDir maps;
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    std::unique_ptr<plat::Assets> assets;
-    plat::Stage stage{time, QSize(960, 640)};
-    plat::Input input{stage.scene(), &time};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
-    ConfigManager config{plat::Paths(dir.path())};
-    Shell shell;
-    TelemetryRecord record;
-    mapPage* page = nullptr;
-
-    Kit(bool oriented, bool picture)
+    MapsFolder()
     {
         QDir(maps.path()).mkpath(QStringLiteral("maps"));
         QImage img(1024, 1024, QImage::Format_ARGB32);
         img.fill(QColor(40, 60, 40));
         img.save(maps.filePath(QStringLiteral("maps/test ring_.png")));
-        assets = std::make_unique<plat::Assets>(QStringList{maps.path()} + plat::Assets::defaultFolders());
-        registerMapPagePainters(*assets);
-        registerDashboardPainters(*assets);
+    }
+};
+
+struct Kit : MapsFolder, BenchPageKit {
+    plat::Input input{stage.scene(), &time};
+    mapPage* page = nullptr;
+
+    Kit(bool oriented, bool picture) : BenchPageKit(QStringList{maps.path()} + plat::Assets::defaultFolders())
+    {
+        registerMapPagePainters(assets);
+        registerDashboardPainters(assets);
         time.setNow(100000);
         config.load();
         config.setToggle(QStringLiteral("useAutoTrack"), true);
         config.setToggle(QStringLiteral("useAutoOrientation"), oriented);
-        shell.assets = assets.get();
-        shell.clock = &time;
-        shell.timers = &time;
-        shell.stage = &stage;
         shell.input = &input;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
-        shell.CONFIGMGR = &config;
-        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
-        scenes.registerScene(QStringLiteral("mapPage"), [this] { return std::make_unique<mapPage>(shell); });
-        scenes.goTo(QStringLiteral("mapPage"));
-        page = dynamic_cast<mapPage*>(scenes.scene(QStringLiteral("mapPage")));
+        page = showPage<mapPage>(QStringLiteral("mapPage"));
         initTelemetry(record);
         record.trackName = picture ? "Test Ring" : "Oschersleben";
         record.trackLen = 3000;

@@ -16,22 +16,15 @@
 #include "telemetry/DataEvent.h"
 #include "telemetry/TelemetryRecord.h"
 
+#include "BenchPageKit.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-struct Kit {
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets;
-    plat::Stage stage{time, QSize(960, 640)};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
-    ConfigManager config{plat::Paths(dir.path())};
-    Shell shell;
-    TelemetryRecord record;
+struct Kit : BenchPageKit {
     racePage* page = nullptr;
 
     explicit Kit(int layout)
@@ -43,17 +36,7 @@ struct Kit {
         config.load();
         config.setValue(QStringLiteral("RacePageLayout"), layout);
         config.setToggle(QStringLiteral("ShowClock"), true);
-        shell.assets = &assets;
-        shell.clock = &time;
-        shell.timers = &time;
-        shell.stage = &stage;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
-        shell.CONFIGMGR = &config;
-        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
-        scenes.registerScene(QStringLiteral("racePage"), [this] { return std::make_unique<racePage>(shell); });
-        scenes.goTo(QStringLiteral("racePage"));
-        page = dynamic_cast<racePage*>(scenes.scene(QStringLiteral("racePage")));
+        page = showPage<racePage>(QStringLiteral("racePage"));
         initTelemetry(record);
         record.sessionState = SESSION_RACE;
         record.raceState = RACESTATE_RACING;

@@ -14,22 +14,15 @@
 #include "telemetry/DataEvent.h"
 #include "telemetry/TelemetryRecord.h"
 
+#include "BenchPageKit.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-struct Kit {
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets;
-    plat::Stage stage{time, QSize(960, 640)};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
-    ConfigManager config{plat::Paths(dir.path())};
-    Shell shell;
-    TelemetryRecord record;
+struct Kit : BenchPageKit {
     vehiclePage* page = nullptr;
 
     explicit Kit(bool portrait)
@@ -38,17 +31,7 @@ struct Kit {
         registerVehiclePagePainters(assets);
         config.load();
         config.setToggle(QStringLiteral("usePortratForCar"), portrait);
-        shell.assets = &assets;
-        shell.clock = &time;
-        shell.timers = &time;
-        shell.stage = &stage;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
-        shell.CONFIGMGR = &config;
-        shell.FONT_TEXT = shell.FONT_NUMERIC = shell.FONT_LAPTIMES = shell.FONT_GEAR = QStringLiteral("systemFontBold");
-        scenes.registerScene(QStringLiteral("vehiclePage"), [this] { return std::make_unique<vehiclePage>(shell); });
-        scenes.goTo(QStringLiteral("vehiclePage"));
-        page = dynamic_cast<vehiclePage*>(scenes.scene(QStringLiteral("vehiclePage")));
+        page = showPage<vehiclePage>(QStringLiteral("vehiclePage"));
         initTelemetry(record);
         record.carName = "Kestrel GT3 Evo";
         record.trackName = "Hollow Ridge Circuit";
