@@ -1,9 +1,11 @@
 #pragma once
 // One page on a 960 x 640 stage on manual time, with a settings store in a temporary folder
 // and the shell pointing at both: what the page benchmarks stand on. No hub, no input.
+#include "BenchMain.h"
 #include "app/ConfigManager.h"
 #include "app/Shell.h"
 #include "platform/Assets.h"
+#include "platform/Render.h"
 #include "platform/Scenes.h"
 #include "platform/Stage.h"
 #include "platform/Transitions.h"
@@ -11,6 +13,8 @@
 #include "telemetry/TelemetryRecord.h"
 
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdint>
 #include <memory>
 
 // A base, so its members are made before the kit's own and go after them. Settings are not
@@ -46,3 +50,29 @@ struct BenchPageKit {
         return dynamic_cast<Page*>(scenes.scene(name));
     }
 };
+
+// Timed: one data callback; not timed: the next packet it reads.
+template <class Kit> void timeEachUpdate(benchmark::State& state, Kit& kit)
+{
+    int64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kit.nextPacket(++n);
+        state.ResumeTiming();
+        kit.update();
+    }
+}
+
+// Timed: one render of the stage at 1920 x 1280; not timed: the packet and callback before it.
+template <class Kit> void timeEachRender(benchmark::State& state, Kit& kit)
+{
+    int64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kit.nextPacket(++n);
+        kit.update();
+        state.ResumeTiming();
+        QImage img = plat::renderStage(kit.stage, QSize(1920, 1280));
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}

@@ -11,6 +11,7 @@
 #include "platform/Transitions.h"
 #include "telemetry/HubTestKit.h"
 #include "telemetry/PacketBuilder.h"
+#include "BenchMain.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -111,12 +112,4 @@ BENCHMARK(BM_PacketToPixelsVehiclePage)->ArgName("portrait")->Arg(0)->Arg(1)->Me
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksInApp(argc, argv); }

@@ -8,6 +8,7 @@
 #include "timing/LapChartModel.h"
 #include "timing/UIControl_LapTimeChart.h"
 #include "timing/LapChartDriver.h"
+#include "BenchMain.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -100,12 +101,4 @@ BENCHMARK(BM_RedrawAfterNewLap1920x1280)->Iterations(200)->Unit(benchmark::kMill
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksInApp(argc, argv); }

@@ -94,13 +94,7 @@ struct Kit : MapsFolder, BenchPageKit {
 void BM_MapUpdate56Cars(benchmark::State& state)
 {
     Kit kit(state.range(0) != 0, state.range(1) != 0);
-    int64_t n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        kit.nextPacket(++n);
-        state.ResumeTiming();
-        kit.update();
-    }
+    timeEachUpdate(state, kit);
 }
 BENCHMARK(BM_MapUpdate56Cars)
     ->ArgNames({"oriented", "picture"})
@@ -113,26 +107,10 @@ BENCHMARK(BM_MapUpdate56Cars)
 void BM_MapRender1920x1280(benchmark::State& state)
 {
     Kit kit(true, state.range(0) != 0);
-    int64_t n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        kit.nextPacket(++n);
-        kit.update();
-        state.ResumeTiming();
-        QImage img = plat::renderStage(kit.stage, QSize(1920, 1280));
-        benchmark::DoNotOptimize(img.constBits());
-    }
+    timeEachRender(state, kit);
 }
 BENCHMARK(BM_MapRender1920x1280)->ArgName("picture")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksInApp(argc, argv); }

@@ -85,39 +85,17 @@ struct Kit : BenchPageKit {
 void BM_DataCallbackOnePacket20Cars(benchmark::State& state)
 {
     Kit kit(int(state.range(0)));
-    int64_t n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        kit.nextPacket(++n);
-        state.ResumeTiming();
-        kit.update();
-    }
+    timeEachUpdate(state, kit);
 }
 BENCHMARK(BM_DataCallbackOnePacket20Cars)->ArgName("layout")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderAfterPacket1920x1280(benchmark::State& state)
 {
     Kit kit(int(state.range(0)));
-    int64_t n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        kit.nextPacket(++n);
-        kit.update();
-        state.ResumeTiming();
-        QImage img = plat::renderStage(kit.stage, QSize(1920, 1280));
-        benchmark::DoNotOptimize(img.constBits());
-    }
+    timeEachRender(state, kit);
 }
 BENCHMARK(BM_RenderAfterPacket1920x1280)->ArgName("layout")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksInApp(argc, argv); }

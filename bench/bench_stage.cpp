@@ -5,6 +5,7 @@
 #include "platform/Render.h"
 #include "platform/Stage.h"
 #include "platform/core/Time.h"
+#include "BenchMain.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -137,12 +138,4 @@ BENCHMARK(BM_UpdateAndRender1920x1280)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksInApp(argc, argv); }

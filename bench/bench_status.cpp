@@ -14,6 +14,7 @@
 #include "platform/Display.h"
 #include "platform/core/Time.h"
 #include "telemetry/TelemetryRecord.h"
+#include "BenchMain.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
@@ -229,12 +230,4 @@ BENCHMARK(BM_TiresFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksInApp(argc, argv); }
