@@ -1,23 +1,12 @@
 // The graph page after an hour of samples at 60 packets a second: one data callback, one
 // render of the shown page at 1920 x 1280, and the process's memory after that hour.
-#include "app/ConfigManager.h"
-#include "app/Shell.h"
-#include "platform/Assets.h"
-#include "platform/Render.h"
-#include "platform/Scenes.h"
-#include "platform/Stage.h"
-#include "platform/Transitions.h"
-#include "platform/core/Time.h"
 #include "telemetry/DataEvent.h"
-#include "telemetry/TelemetryRecord.h"
 #include "timing/GraphPainters.h"
 #include "timing/graphPage.h"
 
 #include "BenchPageKit.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
 

@@ -2,8 +2,6 @@
 // included, the revs sweeping through every phase, the fuel and tyre refresh coming once a
 // second), a packet that changes only the revs, and one render of the page to an image at
 // 1920 x 1280 in each layout after such a packet.
-#include "app/ConfigManager.h"
-#include "app/Shell.h"
 #include "controls/CarStatusPainters.h"
 #include "controls/DialPainters.h"
 #include "controls/WidgetPainters.h"
@@ -11,19 +9,10 @@
 #include "pages/LiteHudPainters.h"
 #include "pages/VehiclePainters.h"
 #include "pages/liteHudPage.h"
-#include "platform/Assets.h"
-#include "platform/Render.h"
-#include "platform/Scenes.h"
-#include "platform/Stage.h"
-#include "platform/Transitions.h"
-#include "platform/core/Time.h"
 #include "telemetry/DataEvent.h"
-#include "telemetry/TelemetryRecord.h"
 
 #include "BenchPageKit.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -1,27 +1,16 @@
 // The map page with 56 cars moving round a track, racing: one data callback in the follow
 // view and in the oriented view (over a generated track picture, and in the no-map state that
 // ships), and one render of the page to an image at 1920 x 1280.
-#include "app/ConfigManager.h"
-#include "app/Shell.h"
 #include "pages/DashboardPainters.h"
-#include "platform/Assets.h"
 #include "platform/Input.h"
-#include "platform/Render.h"
-#include "platform/Scenes.h"
-#include "platform/Stage.h"
-#include "platform/Transitions.h"
-#include "platform/core/Time.h"
 #include "telemetry/DataEvent.h"
-#include "telemetry/TelemetryRecord.h"
 #include "timing/MapPainters.h"
 #include "timing/mapPage.h"
 
 #include "BenchPageKit.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
 

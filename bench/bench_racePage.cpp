@@ -1,25 +1,14 @@
 // The race page: its data callback for one packet of a 20-car race (every shown value
 // changed, the gaps and the once-a-second tick coming on their clocks, a lap line every
 // 100 packets), and one render of the page to 1920 x 1280 after such a packet, per layout.
-#include "app/ConfigManager.h"
-#include "app/Shell.h"
 #include "controls/CarStatusPainters.h"
 #include "pages/DashboardPainters.h"
 #include "pages/VehiclePainters.h"
 #include "pages/racePage.h"
-#include "platform/Assets.h"
-#include "platform/Render.h"
-#include "platform/Scenes.h"
-#include "platform/Stage.h"
-#include "platform/Transitions.h"
-#include "platform/core/Time.h"
 #include "telemetry/DataEvent.h"
-#include "telemetry/TelemetryRecord.h"
 
 #include "BenchPageKit.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {

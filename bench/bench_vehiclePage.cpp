@@ -1,23 +1,12 @@
 // The vehicle page: its data callback for one packet (every shown value changed, the tyre
 // refresh coming once a second), and one render of the page to an image at 1920 x 1280,
 // in landscape and in portrait, after such a packet.
-#include "app/ConfigManager.h"
-#include "app/Shell.h"
 #include "pages/VehiclePainters.h"
 #include "pages/vehiclePage.h"
-#include "platform/Assets.h"
-#include "platform/Render.h"
-#include "platform/Scenes.h"
-#include "platform/Stage.h"
-#include "platform/Transitions.h"
-#include "platform/core/Time.h"
 #include "telemetry/DataEvent.h"
-#include "telemetry/TelemetryRecord.h"
 
 #include "BenchPageKit.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -9,9 +9,6 @@
 //     kit.load("racePage");        // created, not shown, as start-up pre-loads it
 //     kit.show("racePage");        // shown at once, as a page number code shows it
 //     kit.update();                // one "DataUpdate" with kit.record() to every data callback
-#include "app/ConfigManager.h"
-#include "app/Shell.h"
-#include "app/navigation.h"
 #include "app/StandInSceneKit.h"
 #include "app/startup.h"
 #include "controls/CarStatusPainters.h"
@@ -21,24 +18,14 @@
 #include "pages/DashboardFrame.h"
 #include "pages/DashboardPainters.h"
 #include "pages/VehiclePainters.h"
-#include "platform/Assets.h"
 #include "platform/Display.h"
-#include "platform/Input.h"
 #include "platform/Render.h"
-#include "platform/Scenes.h"
-#include "platform/Stage.h"
-#include "platform/Transitions.h"
-#include "platform/core/Fakes.h"
-#include "platform/core/Time.h"
 #include "telemetry/DataEvent.h"
-#include "telemetry/HubTestKit.h"
 #include "telemetry/TelemetryRecord.h"
-#include "telemetry/dataprocessor.h"
 #include "tests/app/PageShellKit.h"
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 

@@ -2,9 +2,6 @@
 // The lite HUD on a stage of its own, on manual time: a settings store in a temporary
 // folder, a hub with fake services, the shell's navigation with stand-ins for the other
 // pages, and an options overlay that notes how it was opened.
-#include "app/ConfigManager.h"
-#include "app/Shell.h"
-#include "app/navigation.h"
 #include "app/StandInSceneKit.h"
 #include "controls/CarStatusPainters.h"
 #include "controls/DialPainters.h"
@@ -20,22 +17,12 @@
 #include "pages/VehiclePainters.h"
 #include "pages/liteHudPage.h"
 #include "pages/racePage.h"
-#include "platform/Assets.h"
 #include "platform/Display.h"
-#include "platform/Input.h"
 #include "platform/Render.h"
-#include "platform/Scenes.h"
-#include "platform/Stage.h"
-#include "platform/Transitions.h"
-#include "platform/core/Fakes.h"
-#include "platform/core/Time.h"
 #include "telemetry/DataEvent.h"
-#include "telemetry/HubTestKit.h"
 #include "telemetry/TelemetryRecord.h"
-#include "telemetry/dataprocessor.h"
 #include "tests/app/PageShellKit.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 

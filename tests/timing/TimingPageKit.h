@@ -2,25 +2,13 @@
 // The timing page on a stage of its own, on manual time: a settings store in a temporary
 // folder, a hub with fake services, stand-ins for the other scenes, an options overlay that
 // notes how it was opened, fake mail, clipboard and file opener, and the stage's own capture.
-#include "app/ConfigManager.h"
-#include "app/Shell.h"
-#include "app/navigation.h"
 #include "app/StandInSceneKit.h"
 #include "pages/DashboardPainters.h"
-#include "platform/Assets.h"
 #include "platform/Display.h"
-#include "platform/Input.h"
 #include "platform/NativeServices.h"
 #include "platform/Render.h"
-#include "platform/Scenes.h"
-#include "platform/Stage.h"
-#include "platform/Transitions.h"
-#include "platform/core/Fakes.h"
-#include "platform/core/Time.h"
 #include "telemetry/DataEvent.h"
-#include "telemetry/HubTestKit.h"
 #include "telemetry/TelemetryRecord.h"
-#include "telemetry/dataprocessor.h"
 #include "tests/app/PageShellKit.h"
 #include "timing/TimingPagePainters.h"
 #include "timing/UIControl_LapTimeChart.h"
@@ -28,7 +16,6 @@
 #include "timing/timingPage.h"
 #include "controls/UIControl_PopupMenu.h"
 
-#include <QTemporaryDir>
 #include <memory>
 
 using TimingNotingOverlay = NotingOverlayProbe;

@@ -1,29 +1,16 @@
 // The graph page: bands and scales, the recording window and clears, lap marks, labels,
 // dragging, the bounded history and garbled values, driven through its data callback.
-#include "app/ConfigManager.h"
-#include "app/Shell.h"
-#include "app/navigation.h"
 #include "app/StandInSceneKit.h"
-#include "platform/Assets.h"
 #include "platform/Display.h"
-#include "platform/Input.h"
 #include "platform/Overlap.h"
 #include "platform/Render.h"
-#include "platform/Scenes.h"
-#include "platform/Stage.h"
 #include "platform/StripLine.h"
-#include "platform/Transitions.h"
-#include "platform/core/Fakes.h"
-#include "platform/core/Time.h"
 #include "telemetry/DataEvent.h"
-#include "telemetry/HubTestKit.h"
 #include "telemetry/TelemetryRecord.h"
-#include "telemetry/dataprocessor.h"
 #include "tests/app/PageShellKit.h"
 #include "timing/GraphPainters.h"
 #include "timing/graphPage.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <limits>

@@ -1,31 +1,18 @@
 // The older timing page as a scene: driven through its data callback with a scripted
 // session, read back from its display tree, its personal-best writes, scrolling, the cog,
 // hostile lap numbers, and a render.
-#include "app/ConfigManager.h"
-#include "app/Shell.h"
-#include "app/navigation.h"
 #include "app/StandInSceneKit.h"
 #include "pages/DashboardPainters.h"
-#include "platform/Assets.h"
 #include "platform/Display.h"
-#include "platform/Input.h"
 #include "platform/Overlap.h"
 #include "platform/Render.h"
-#include "platform/Scenes.h"
-#include "platform/Stage.h"
-#include "platform/Transitions.h"
-#include "platform/core/Fakes.h"
-#include "platform/core/Time.h"
 #include "telemetry/DataEvent.h"
-#include "telemetry/HubTestKit.h"
 #include "telemetry/TelemetryRecord.h"
-#include "telemetry/dataprocessor.h"
 #include "tests/app/PageShellKit.h"
 #include "tests/app/LogCapture.h"
 #include "timing/LegacyTimingPainters.h"
 #include "timing/timingPageLegacy.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <limits>
