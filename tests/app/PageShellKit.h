@@ -15,6 +15,7 @@
 #include "platform/core/Time.h"
 #include "telemetry/HubTestKit.h"
 #include "telemetry/dataprocessor.h"
+#include "tests/app/StageTestKit.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -31,14 +32,7 @@ private:
 
 // A base, so its members are made before the kit's own and go after them. Settings are not
 // loaded here: kits change them between load() and the hub's setSettings().
-struct PageShellKit {
-    QTemporaryDir dir;
-    plat::ManualTime time;
-    plat::Assets assets;
-    plat::Stage stage;
-    plat::Input input{stage.scene(), &time};
-    plat::Transitions transitions{time, time};
-    plat::SceneManager scenes{stage.root(), transitions};
+struct PageShellKit : StageTestKit {
     plat::FakeAlerts alerts;
     plat::FakeDeviceIdle idle;
     plat::Paths paths{dir.path()};
@@ -47,18 +41,12 @@ struct PageShellKit {
     Shell shell;
 
     explicit PageShellKit(QSize stageSize = QSize(960, 640), QStringList assetFolders = {})
-        : assets(std::move(assetFolders)), stage(time, stageSize)
+        : StageTestKit(stageSize, std::move(assetFolders))
     {
-        shell.clock = &time;
-        shell.timers = &time;
+        wireStage(shell);
         shell.alerts = &alerts;
         shell.idle = &idle;
         shell.paths = &paths;
-        shell.assets = &assets;
-        shell.stage = &stage;
-        shell.input = &input;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
         shell.CONFIGMGR = &config;
         shell.DATA = &hub;
     }

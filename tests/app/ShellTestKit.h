@@ -70,19 +70,13 @@ struct ShellTestKit : StageTestKit {
 
     explicit ShellTestKit(const QString& platform = QStringLiteral("Linux"), bool simulator = false)
     {
-        shell.clock = &time;
-        shell.timers = &time;
+        wireStage(shell);
         shell.alerts = &alerts;
         shell.urls = &urls;
         shell.clipboard = &clipboard;
         shell.idle = &idle;
         shell.paths = &paths;
-        shell.assets = &assets;
-        shell.stage = &stage;
         shell.events = &events;
-        shell.input = &input;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
         shell.window = &window;
         registerStandInScenes(scenes, shell);
         options.platform = platform;

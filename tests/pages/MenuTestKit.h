@@ -78,16 +78,10 @@ struct MenuRig : StageTestKit {
         hub->setSettings(config.get());
 
         shell.platform = platform;
-        shell.assets = &assets;
-        shell.clock = &time;
-        shell.timers = &time;
+        wireStage(shell);
         shell.alerts = &alerts;
         shell.idle = &idle;
-        shell.stage = &stage;
-        shell.input = &input;
         shell.textFields = &fields;
-        shell.scenes = &scenes;
-        shell.transitions = &transitions;
         shell.rating = &rating;
         shell.CONFIGMGR = config.get();
         shell.DATA = hub.get();
