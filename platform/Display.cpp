@@ -182,7 +182,8 @@ bool Image::paintAtDevicePixels(QPainter* painter)
         deviceOffset_ = ink.topLeft();
         deviceSize_ = px;
         deviceLinear_ = linear;
-        cache_ = {};
+        cache_ = {}; // the resampling path builds its own again when it is needed
+        cacheScale_ = 0;
     }
     if (deviceCache_.isNull())
         return true; // nothing shows

@@ -65,6 +65,7 @@ private slots:
     void textPixelsAreDrawnInEveryFont();
     void largeGlyphsAreDrawn_data();
     void largeGlyphsAreDrawn();
+    void imageTurnedToAQuarterAndBackIsDrawn();
 
 private:
     QGraphicsScene* scene_ = nullptr;
@@ -518,6 +519,19 @@ void TestDisplay::largeGlyphsAreDrawn()
     t->setPos(200, 50);
     const QImage img = plat::renderItem(t, scale, Qt::black);
     QVERIFY2(litPixels(img) > 20 * scale * scale, qPrintable(QString::number(litPixels(img))));
+}
+
+// Regression: an image drawn turned by a quarter dropped its resampling cache without saying
+// so, and at an angle again it drew nothing (a needle passing through 90 degrees vanished).
+void TestDisplay::imageTurnedToAQuarterAndBackIsDrawn()
+{
+    auto* img = new plat::Image(*assets_, "white.png", 40, 40, root_);
+    img->setPos(100, 100);
+    int step = 0;
+    for (qreal angle : {45.0, 90.0, 45.0, 0.0, 30.0}) {
+        img->setRotation(angle);
+        QVERIFY2(litPixels(shot(*scene_)) > 1000, qPrintable(QStringLiteral("step %1 at %2").arg(step++).arg(angle)));
+    }
 }
 
 QTEST_MAIN(TestDisplay)
