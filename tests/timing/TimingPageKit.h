@@ -71,12 +71,23 @@ struct TimingPageKit : PageShellKit {
     timingPage* load()
     {
         scenes.load(QStringLiteral("timingPage"));
-        return page();
+        return pinnedWallClock(page());
     }
     timingPage* show()
     {
         scenes.goTo(QStringLiteral("timingPage"));
-        return page();
+        return pinnedWallClock(page());
+    }
+    // Exports and summaries print the local date; a fixed one keeps a summary made in the
+    // test equal to the one the page made a moment before, whatever second ticks between.
+    static QDateTime wallTime() { return QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26)); }
+    timingPage* pinnedWallClock(timingPage* p) const
+    {
+        if (p && p->lapChart())
+            p->lapChart()->setWallClock(&wallTime);
+        if (p && p->leaderboard())
+            p->leaderboard()->setWallClock(&wallTime);
+        return p;
     }
     void hide() { scenes.goTo(QStringLiteral("vehiclePage")); }
     timingPage* page() const { return dynamic_cast<timingPage*>(scenes.scene(QStringLiteral("timingPage"))); }
