@@ -5,6 +5,8 @@
 #include "platform/Display.h"
 #include "platform/core/Log.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -132,6 +134,47 @@ void UIControl_StatsTable::updateRow(int rowNum, const QVariantList& values)
     for (int i = 0; i < values.size() && i < fields.size(); ++i)
         if (values[i].isValid())
             fields[i]->setText(valueText(values[i]));
+    fit(fields);
+}
+
+void UIControl_StatsTable::fit(const QList<plat::Text*>& texts) const
+{
+    // About two word spaces between neighbours. A left-aligned text may run on over the next
+    // column as far as the next text leaves room; other texts keep to their own column.
+    const qreal gap = base_ * 0.6;
+    qreal nextLeft = 0;
+    for (qsizetype i = std::min(texts.size(), columns_.size()) - 1; i >= 0; --i) {
+        plat::Text* t = texts[i];
+        const qreal a = anchorFor(columns_[i].align);
+        const qreal x = t->x();
+        const qreal cellLeft = x - a * columns_[i].width;
+        const qreal cellRight = cellLeft + columns_[i].width;
+        const qreal w = t->textWidth();
+        qreal s = 1;
+        if (w > 0 && std::isfinite(w)) {
+            const bool last = i == std::min(texts.size(), columns_.size()) - 1;
+            const qreal maxRight = last ? cellRight : (a > 0 ? std::min(cellRight, nextLeft - gap) : nextLeft - gap);
+            const qreal minLeft = a > 0 ? cellLeft + (i > 0 ? gap : 0) : cellLeft;
+            if (a < 1)
+                s = std::min(s, (maxRight - x) / ((1 - a) * w));
+            if (a > 0)
+                s = std::min(s, (x - minLeft) / (a * w));
+            s = std::clamp(s, 0.1, 1.0);
+        }
+        if (t->xScale() != s)
+            t->setXScale(s);
+        nextLeft = x - a * w * s;
+    }
+}
+
+void UIControl_StatsTable::fitAll() const
+{
+    QList<plat::Text*> headings;
+    for (const Column& c : columns_)
+        headings << c.heading;
+    fit(headings);
+    for (const Row& r : rows_)
+        fit(r.fields);
 }
 
 void UIControl_StatsTable::updateLayout()
@@ -148,6 +191,7 @@ void UIControl_StatsTable::updateLayout()
         bar_->setWidth(background_->width() - 16);
     }
     place();
+    fitAll();
     plat::log(QStringLiteral("UICtrl_StatsTable - updateLayout for %1 columns, %2 rows").arg(columns_.size()).arg(rows_.size()));
 }
 

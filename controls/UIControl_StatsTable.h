@@ -1,7 +1,8 @@
 #pragma once
 // A titled table: a heading line, a row of column headings and numbered rows of values,
 // with a stripe behind every odd row. Columns are defined first, then rows are written by
-// number; the table grows to fit (about its centre, never shrinking).
+// number; the table grows to fit (about its centre, never shrinking). A text that would run
+// into the next one in its row is squeezed (narrowed about its anchor) just enough.
 #include "platform/DisplayObject.h"
 
 #include <QColor>
@@ -64,6 +65,9 @@ private:
     // Places the title, the bar, the headings and the rows in the background as it is.
     void place();
     qreal rowY(int row) const; // 1-based, from the bar's place
+    // Squeezes the texts of one line (a row's fields or the headings), column by column.
+    void fit(const QList<plat::Text*>& texts) const;
+    void fitAll() const;
 
     Shell& shell_;
     QString fontText_, fontNumeric_;

@@ -19,6 +19,9 @@ const QColor CURRENT_COLOUR = plat::rgba(0, 1, 0);
 const QColor MIN_COLOUR = plat::rgba(0.5, 0.7, 0.8);
 const QColor MAX_COLOUR = plat::rgba(1, 0, 0);
 
+const qreal TYRES_Y = -222;
+const qreal STATS_Y = -180;
+
 const std::array<const char*, 4> CORNERS{"Front Left", "Front Right", "Rear Left", "Rear Right"};
 
 } // namespace
@@ -33,7 +36,10 @@ void testPage::create(const plat::SceneParams&)
     foreground_ = new plat::Group(view());
 
     const QString left = QStringLiteral("left"), right = QStringLiteral("right");
-    tyres_ = new UIControl_StatsTable(shell_, foreground_, QStringLiteral("Tyre Temperatures"), -310, -250, 14);
+    // Both tables sit a little lower than first drawn: the tyre table below the frame
+    // counter's line, the statistics table (it grows about its centre) with its title on a
+    // 640-high screen.
+    tyres_ = new UIControl_StatsTable(shell_, foreground_, QStringLiteral("Tyre Temperatures"), -310, TYRES_Y, 14);
     tyres_->addColumn(QStringLiteral("Location"), 92, left, shell_.FONT_TEXT, LABEL_COLOUR);
     tyres_->addColumn(QStringLiteral("Current"), 64, right, shell_.FONT_NUMERIC, CURRENT_COLOUR);
     tyres_->addColumn(QStringLiteral("Min"), 64, right, shell_.FONT_NUMERIC, MIN_COLOUR);
@@ -43,7 +49,7 @@ void testPage::create(const plat::SceneParams&)
     tyres_->updateRow(3, {QStringLiteral("Rear Left"), 32, 94, 116});
     tyres_->updateRow(4, {QStringLiteral("Rear Right"), 32, 92, 115});
 
-    stats_ = new UIControl_StatsTable(shell_, foreground_, QStringLiteral("Statistics"), 320, -200, 20);
+    stats_ = new UIControl_StatsTable(shell_, foreground_, QStringLiteral("Statistics"), 320, STATS_Y, 20);
     stats_->addColumn(QStringLiteral("Statistic"), 160, left, shell_.FONT_TEXT, LABEL_COLOUR);
     stats_->addColumn(QStringLiteral("Value"), 100, right, shell_.FONT_NUMERIC, CURRENT_COLOUR);
     stats_->updateRow(1, {QStringLiteral("Top Speed"), 32});

@@ -3,6 +3,7 @@
 #include "RenderShot.h"
 #include "app/LogCapture.h"
 #include "controls/UIControl_StatsTable.h"
+#include "platform/Overlap.h"
 
 #include <stdexcept>
 
@@ -31,6 +32,8 @@ private slots:
     void rowsKeepTheColumnsTheyWereMadeWith();
     void destroyRemovesWhatItDrew();
     void rendersAsOnEveryPlatformAndWinPhone();
+    void longTextsRanIntoTheirNeighbours_data();
+    void longTextsRanIntoTheirNeighbours();
 };
 
 void TestStatsTable::needsAParent()
@@ -271,6 +274,61 @@ void TestStatsTable::rendersAsOnEveryPlatformAndWinPhone()
         }
         QVERIFY(shot.spread(t->title()->sceneBoundingRect()) > 50);
         QVERIFY(shot.spread(t->heading(1)->sceneBoundingRect()) > 50);
+    }
+}
+
+void TestStatsTable::longTextsRanIntoTheirNeighbours_data()
+{
+    // A label of a 160 column before a value of a 100 column, base size 20; which of the two
+    // the system font squeezes.
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("labelSqueezed");
+    QTest::addColumn<bool>("valueSqueezed");
+    QTest::newRow("both fit") << "RPM" << "7420" << false << false;
+    QTest::newRow("label runs on over a short value") << "Fuel Consumption" << "0" << false << false;
+    QTest::newRow("label before a three-digit value") << "Lap % at Full Throttle" << "100" << true << false;
+    QTest::newRow("value wider than its column") << "Odometer (kms)" << "123456.7" << true << true;
+    QTest::newRow("empty value") << "Lap % at Full Throttle" << "" << false << false;
+}
+
+void TestStatsTable::longTextsRanIntoTheirNeighbours()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, value);
+    QFETCH(bool, labelSqueezed);
+    QFETCH(bool, valueSqueezed);
+    for (const bool bitmap : {false, true}) {
+        TextTestKit kit;
+        if (bitmap)
+            kit.bitmapFonts();
+        auto* t = new UIControl_StatsTable(kit.shell, kit.layer, QStringLiteral("Statistics"), 0, 0, 20);
+        t->addColumn(QStringLiteral("Statistic"), 160, QStringLiteral("left"));
+        t->addColumn(QStringLiteral("Value"), 100, QStringLiteral("right"));
+        t->updateRow(1, {label, value});
+        // The squeeze follows the texts: a short value again gives the label its room back.
+        t->updateRow(2, {label, QStringLiteral("123456.7")});
+        t->updateRow(2, {label, value});
+        for (const int row : {1, 2}) {
+            const QString at = QStringLiteral("row %1%2").arg(row).arg(bitmap ? " (bitmap)" : "");
+            // The bitmap face is narrower: it may need no squeeze where the system font does.
+            const auto squeezed = [&](int col, bool expected) {
+                const bool is = t->field(row, col)->xScale() < 1;
+                return bitmap ? !is || expected : is == expected;
+            };
+            QVERIFY2(squeezed(1, labelSqueezed), qPrintable(at));
+            QVERIFY2(squeezed(2, valueSqueezed), qPrintable(at));
+            // Just enough: still most of the text's width.
+            QVERIFY2(t->field(row, 1)->xScale() > 0.6 && t->field(row, 2)->xScale() > 0.6, qPrintable(at));
+        }
+        // Still at the column's anchor.
+        QCOMPARE(t->field(1, 1)->x(), -t->background()->width() / 2 + 16);
+        plat::OverlapOptions options;
+        options.stage = {};
+        options.borders << t->background()->sceneBoundingRect();
+        options.borderGap = 1;
+        const QStringList problems = plat::findTextOverlaps(t, options);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 }
 

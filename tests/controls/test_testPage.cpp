@@ -4,6 +4,7 @@
 #include "RenderShot.h"
 #include "controls/UIControl_StatsTable.h"
 #include "controls/testPage.h"
+#include "platform/Overlap.h"
 #include "platform/Scenes.h"
 #include "platform/Stage.h"
 #include "platform/Transitions.h"
@@ -75,6 +76,8 @@ private slots:
     void touchRule();
     void frameCounter();
     void rendersTheScene();
+    void worstCaseTextsNeitherCollideNorLeaveTheScreen_data();
+    void worstCaseTextsNeitherCollideNorLeaveTheScreen();
 };
 
 void TestTestPage::switchOnShowsTheTables()
@@ -88,8 +91,10 @@ void TestTestPage::switchOnShowsTheTables()
     UIControl_StatsTable* stats = page->statsTable();
     QVERIFY(tyres && stats);
     QVERIFY(tyres->isVisible() && stats->isVisible());
-    QCOMPARE(tyres->pos(), QPointF(-310, -250));
-    QCOMPARE(stats->pos(), QPointF(320, -200));
+    // Nudged down from (-310, -250) and (320, -200) to keep clear of the frame counter and the
+    // screen's top edge.
+    QCOMPARE(tyres->pos(), QPointF(-310, -222));
+    QCOMPARE(stats->pos(), QPointF(320, -180));
     QCOMPARE(tyres->title()->text(), QStringLiteral("Tyre Temperatures"));
     QCOMPARE(stats->title()->text(), QStringLiteral("Statistics"));
     QCOMPARE(tyres->columnCount(), 4);
@@ -346,6 +351,69 @@ void TestTestPage::rendersTheScene()
             QVERIFY(shot.share(page->statsTable()->field(row, 2)->sceneBoundingRect(), QColor(0, 255, 0), 70) > 0.02);
         QVERIFY(shot.spread(page->statsTable()->title()->sceneBoundingRect()) > 50);
     }
+}
+
+void TestTestPage::worstCaseTextsNeitherCollideNorLeaveTheScreen_data()
+{
+    QTest::addColumn<bool>("bitmap");
+    QTest::addColumn<bool>("updated");
+    QTest::newRow("placeholders") << false << false;
+    QTest::newRow("big values") << false << true;
+    QTest::newRow("WinPhone placeholders") << true << false;
+    QTest::newRow("WinPhone big values") << true << true;
+}
+
+void TestTestPage::worstCaseTextsNeitherCollideNorLeaveTheScreen()
+{
+    QFETCH(bool, bitmap);
+    QFETCH(bool, updated);
+    SceneKit kit;
+    if (bitmap)
+        kit.bitmapFonts();
+    testPage* page = kit.open();
+    testPageFrameCounter* counter = nullptr;
+    for (QGraphicsItem* i : kit.stage.root()->childItems())
+        if (auto* c = dynamic_cast<testPageFrameCounter*>(i))
+            counter = c;
+    QVERIFY(counter);
+    // The widest the counter shows: three-digit rates, a full minute of samples.
+    counter->text()->setText(QStringLiteral("FPS: 999 (Avg[60] : 999.99)"));
+    if (updated) {
+        // Fahrenheit from a byte reaches 491; a shared-memory float keeps its fraction.
+        kit.record.flTemp = 102.345678;
+        kit.record.frTemp = 491;
+        kit.record.rlTemp = 488;
+        kit.record.rrTemp = 95.5;
+        kit.record.speed = 412;
+        kit.record.rpm = 19999;
+        kit.record.torque = 2345.6;
+        kit.record.odometerKM = 123456.7;
+        kit.record.lap = 1;
+        kit.record.throttle = 100;
+        for (int g = 0; g < 12; ++g) {
+            kit.record.gear = g % 2 ? 1 : 2;
+            kit.update();
+        }
+        kit.record.flTemp = 20;
+        kit.record.frTemp = 18;
+        kit.record.rlTemp = 19;
+        kit.record.rrTemp = 21;
+        kit.update();
+        QCOMPARE(page->statsTable()->field(8, 2)->text(), QStringLiteral("100"));
+    }
+    const QString name = QStringLiteral("testpage_worst_%1%2")
+                             .arg(bitmap ? QStringLiteral("winphone_") : QString(),
+                                  updated ? QStringLiteral("values") : QStringLiteral("placeholders"));
+    plat::writeTestPng(plat::renderStage(kit.stage, QSize(1920, 1280)), name);
+
+    plat::OverlapOptions options;
+    // No text may cross a table's edge: the counter stays clear of both tables. The last row
+    // of a table sits close to its bottom edge by the table's own layout, hence the small gap.
+    options.borderGap = 1;
+    for (UIControl_StatsTable* t : {page->tyreTable(), page->statsTable()})
+        options.borders << t->background()->sceneBoundingRect();
+    const QStringList problems = plat::findTextOverlaps(kit.stage.root(), options);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestTestPage)
