@@ -13,6 +13,8 @@
 #include "platform/Transitions.h"
 #include "platform/core/Log.h"
 
+#include <algorithm>
+
 namespace {
 
 const QColor kGreen = plat::rgba(0.25, 1, 0.25);
@@ -145,12 +147,14 @@ void racePage::build()
     scroller_ = add(QStringLiteral("lapScroller"),
                     new UIControl_LapTimeScroller(s, layer(), H - 92, -V + 56, 180, 220 - s.STAGE_TOP));
 
-    // Gap block: both gaps end 22 in from the right edge.
+    // Gap block: both gaps end 22 in from the right edge; the ahead gap on the board.
     const double gapRight = H - 22;
+    boardRaise_ = std::max(0.0, V - 320);
+    const double aheadY = -135 - boardRaise_;
     gapTexts_.aheadGap = text(QStringLiteral("deltaAhead"), QStringLiteral("-00.000"), fontLapTimes_, 40, Qt::AlignRight,
-                              {gapRight, -135}, kGreen);
+                              {gapRight, aheadY}, kGreen);
     gapTexts_.aheadName = text(QStringLiteral("nameAhead"), QString(), fontText_, 24, Qt::AlignRight,
-                               {gapRight, -135 - 34}, kGreen);
+                               {gapRight, aheadY - 34}, kGreen);
     gapTexts_.behindGap = text(QStringLiteral("deltaBehind"), QStringLiteral("+00.000"), fontLapTimes_, 40,
                                Qt::AlignRight, {gapRight, -95}, kYellow);
     gapTexts_.behindName = text(QStringLiteral("nameBehind"), QString(), fontText_, 24, Qt::AlignRight,

@@ -36,6 +36,8 @@ public:
     static constexpr double kSpeedUnitWidth = 80;
     // Oil and water values stand 70 apart: "150.25°F" beside "100.55°F" would touch.
     static constexpr double kEngineTempWidth = 58;
+    // Room for the ahead gap from its right end to the race board's left edge.
+    static constexpr double kAheadGapWidth = 174;
 
     // Needs shell.assets, clock, timers and CONFIGMGR; DATA, input and the scene manager
     // when they exist. The painters belong on shell.assets (registerDashboardPainters,
@@ -115,4 +117,8 @@ private:
     bool showClock_ = false, clock24_ = false;
     bool bLegacyLayout_ = true;
     bool rpmShown_ = true; // the engine speed text exists only on tall stages
+    // How far the race board stands above its place on a 640-high stage. The ahead gap and
+    // its name rise as far, or on a taller stage the gap would straddle the board's lower
+    // edge; the lap list keeps to the lines that fit above them.
+    double boardRaise_ = 0;
 };

@@ -60,7 +60,8 @@ bool racePage::validState(const TelemetryRecord& t)
             scroller_->reset();
         }
         takeRaceState(t); // shows the gap block in a race, hides it otherwise
-        scroller_->setBaseHeight((t.sessionState == SESSION_RACE ? 100 : 220) - shell().STAGE_TOP);
+        scroller_->setBaseHeight(t.sessionState == SESSION_RACE ? 100 - shell().STAGE_TOP - boardRaise_
+                                                                : 220 - shell().STAGE_TOP);
     }
     if (t.raceState != RACESTATE_NOT_STARTED && t.raceState != RACESTATE_RACING)
         return false;
@@ -151,7 +152,10 @@ void racePage::setGapScale(const TelemetryRecord& t)
 {
     const double widest = std::max(t.deltaAhead, t.deltaBehind);
     const double scale = widest > 600 ? 0.75 : widest > 60 ? 0.85 : 1;
-    gapTexts_.aheadGap->setXScale(scale);
+    // The ahead gap stands on the race board: a long one is narrowed further to keep off its
+    // left edge ("-59:59.999" at 0.75 would reach past it).
+    const double aheadWidth = gapTexts_.aheadGap->textWidth();
+    gapTexts_.aheadGap->setXScale(aheadWidth * scale > kAheadGapWidth ? kAheadGapWidth / aheadWidth : scale);
     gapTexts_.behindGap->setXScale(scale);
 }
 

@@ -178,6 +178,8 @@ private slots:
     void winPhoneDrawsEveryTextFromTheBitmapFont();
     void worstCaseTextsStayApart_data();
     void worstCaseTextsStayApart();
+    void aheadGapStaysOnTheRaceBoard_data();
+    void aheadGapStaysOnTheRaceBoard();
 };
 
 void TestRacePage::builtAsTheScreenNamesIt()
@@ -404,12 +406,14 @@ void TestRacePage::gapTextsSqueezedByTheWidestGap_data()
     QTest::addColumn<double>("ahead");
     QTest::addColumn<double>("behind");
     QTest::addColumn<double>("scale");
-    QTest::newRow("59.9 and 12.0") << 59.9 << 12.0 << 1.0;
-    QTest::newRow("61 ahead") << 61.0 << 12.0 << 0.85;
-    QTest::newRow("61 behind") << 3.0 << 61.0 << 0.85;
-    QTest::newRow("601 ahead") << 601.0 << 1.0 << 0.75;
-    QTest::newRow("no gap behind") << 601.0 << -1.0 << 0.75;
-    QTest::newRow("none at all") << -1.0 << -1.0 << 1.0;
+    // An ahead gap over a minute is narrowed further, to keep on the race board.
+    QTest::addColumn<bool>("aheadNarrowed");
+    QTest::newRow("59.9 and 12.0") << 59.9 << 12.0 << 1.0 << false;
+    QTest::newRow("61 ahead") << 61.0 << 12.0 << 0.85 << true;
+    QTest::newRow("61 behind") << 3.0 << 61.0 << 0.85 << false;
+    QTest::newRow("601 ahead") << 601.0 << 1.0 << 0.75 << true;
+    QTest::newRow("no gap behind") << 601.0 << -1.0 << 0.75 << true;
+    QTest::newRow("none at all") << -1.0 << -1.0 << 1.0 << false;
 }
 
 void TestRacePage::gapTextsSqueezedByTheWidestGap()
@@ -417,14 +421,21 @@ void TestRacePage::gapTextsSqueezedByTheWidestGap()
     QFETCH(double, ahead);
     QFETCH(double, behind);
     QFETCH(double, scale);
+    QFETCH(bool, aheadNarrowed);
     RaceRig rig;
     rig.load(kRace);
     rig.fillMidRace();
     rig.record().deltaAhead = ahead;
     rig.record().deltaBehind = behind;
     rig.update();
-    for (const char* name : {"deltaAhead", "deltaBehind"})
-        QCOMPARE(rig.race()->element(QString::fromLatin1(name))->xScale(), scale);
+    QCOMPARE(rig.race()->element(QStringLiteral("deltaBehind"))->xScale(), scale);
+    auto* aheadGap = rig.race()->elementAs<plat::Text>(QStringLiteral("deltaAhead"));
+    if (aheadNarrowed) {
+        QVERIFY(aheadGap->xScale() < scale);
+        QCOMPARE(aheadGap->textWidth() * aheadGap->xScale(), racePage::kAheadGapWidth);
+    } else {
+        QCOMPARE(aheadGap->xScale(), scale);
+    }
     if (behind < 0)
         QCOMPARE(rig.textOf(QStringLiteral("deltaBehind")), QStringLiteral("--:--.---"));
 }
@@ -907,6 +918,75 @@ void TestRacePage::worstCaseTextsStayApart()
         o.allowedPairs << QPair<const plat::Text*, const plat::Text*>(
             rig.race()->brakeDiagram()->corner(carstatus::Corner::FR).temperature,
             rig.race()->elementAs<plat::Text>(QStringLiteral("deltaBehind")));
+    const QStringList problems = plat::findTextOverlaps(rig.race()->view(), o);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+void TestRacePage::aheadGapStaysOnTheRaceBoard_data()
+{
+    QTest::addColumn<QSize>("stage");
+    QTest::addColumn<double>("ahead");
+    QTest::addColumn<QString>("shown");
+    const struct {
+        const char* name;
+        QSize size;
+    } stages[] = {{"3:2", {960, 640}},     {"16:9", {1920, 1080}}, {"1920x1320", {1920, 1320}},
+                  {"1.41:1", {1920, 1360}}, {"4:3", {1024, 768}},   {"5:4", {1280, 1024}}};
+    const struct {
+        double gap;
+        const char* text;
+    } gaps[] = {{1.647, "-1.647"}, {59.999, "-59.999"}, {3599.999, "-59:59.999"}, {-1, "--:--.---"}};
+    for (const auto& st : stages)
+        for (const auto& g : gaps)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(st.name), QLatin1String(g.text))))
+                << st.size << g.gap << QString::fromLatin1(g.text);
+}
+
+// On stages taller than 3:2 the board stands higher while the gaps kept their place, so the
+// ahead gap lay across the board's lower edge; the lap list shows all the lines it can.
+void TestRacePage::aheadGapStaysOnTheRaceBoard()
+{
+    QFETCH(QSize, stage);
+    QFETCH(double, ahead);
+    QFETCH(QString, shown);
+    RaceRig rig(stage);
+    rig.show(kRace);
+    rig.fillMidRace();
+    TelemetryRecord& t = rig.record();
+    t.cars[3].name = "Wolfgang Maximilian von Hohenberg-Lichtenstein";
+    for (int lap = 1; lap <= 7; ++lap) {
+        t.lap = lap;
+        t.lapProgress = 0;
+        t.curTime = 0;
+        t.lastLap = 90.5 + lap * 0.377;
+        rig.update();
+        rig.time.advance(600);
+    }
+    t.lapProgress = 0.42;
+    t.curTime = 52.318;
+    t.deltaAhead = ahead;
+    rig.update();
+    rig.time.advance(600);
+    rig.update();
+    QCOMPARE(rig.textOf(QStringLiteral("deltaAhead")), shown);
+    rig.writePng(QStringLiteral("race_page_ahead_gap_%1x%2_%3").arg(stage.width()).arg(stage.height()).arg(ahead));
+
+    const QList<plat::TextBox> texts = plat::visibleTexts(rig.race()->view());
+    const QRectF board = rig.race()->element(QStringLiteral("raceBoard"))->sceneBoundingRect();
+    const QRectF outline = board.adjusted(2, 2, -2, -2); // the board picture's frame line
+    const QRectF aheadBox = plat::findText(texts, shown).box;
+    QVERIFY(!aheadBox.isNull());
+    QVERIFY2(outline.adjusted(6, 6, -6, -6).contains(aheadBox),
+             qPrintable(QStringLiteral("ahead gap %1,%2 %3x%4 not on the board ending at %5")
+                            .arg(aheadBox.x()).arg(aheadBox.y()).arg(aheadBox.width()).arg(aheadBox.height())
+                            .arg(outline.bottom())));
+    const QRectF behindBox = plat::findText(texts, QStringLiteral("+0.731")).box;
+    QVERIFY2(behindBox.top() > outline.bottom(), "the behind gap lies on the board");
+    // The lap list keeps lines, and clear of the ahead name.
+    QVERIFY(rig.race()->lapScroller()->maxLines() >= 2);
+    plat::OverlapOptions o;
+    o.stage = rig.stage.frame().rect();
+    allowKnownPairs(rig, o);
     const QStringList problems = plat::findTextOverlaps(rig.race()->view(), o);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
