@@ -3,6 +3,7 @@
 #include "app/Shell.h"
 #include "controls/Font.h"
 #include "controls/UIControl_Bar.h"
+#include "platform/Overlap.h"
 #include "telemetry/TelemetryRecord.h"
 
 #include <cmath>
@@ -18,6 +19,9 @@ constexpr double kWheelRiseWithPressure = 16;
 constexpr double kWearBarHeight = 102;
 constexpr double kWearBarHeightWithPressure = 90;
 constexpr double kWearBarBelowWheel = 50;
+constexpr double kPressureY = 64;
+// Least room between the wear bar's label and the pressure text under it.
+constexpr double kPressureBelowLabel = 3;
 
 Corner parseCorner(const QString& orientation)
 {
@@ -54,7 +58,7 @@ UIControl_TireAndBrake::UIControl_TireAndBrake(Shell& shell, plat::Group* parent
     tyreTemp_ = newText(shell, {this, QStringLiteral("--"), wheelX + (right_ ? 32 : -18), -kTempAboveWheel, 0, 0,
                                 fontNumeric, 40, QStringLiteral("center")});
 
-    pressure_ = newText(shell, {this, QStringLiteral("--"), wheelX + side * 24, 64, 0, 0, fontNumeric, 28,
+    pressure_ = newText(shell, {this, QStringLiteral("--"), wheelX + side * 24, kPressureY, 0, 0, fontNumeric, 28,
                                 QStringLiteral("center")});
     pressure_->setVisible(false);
 
@@ -113,6 +117,22 @@ void UIControl_TireAndBrake::setPressureLayout(bool on)
     pressureShown_ = on;
 }
 
+// The raised wear bar's label ends where the pressure text's ink begins: the text moves down
+// the least that keeps them apart in the chosen font. Its ink height does not change with the
+// value, so this is measured once, when the layout switches.
+void UIControl_TireAndBrake::placePressureUnderLabel()
+{
+    pressure_->setY(kPressureY);
+    plat::Text* label = wearBar_->label();
+    const QRectF labelInk = plat::inkRect(label), textInk = plat::inkRect(pressure_);
+    if (labelInk.isNull() || textInk.isNull())
+        return;
+    const double labelBottom = label->mapRectToItem(this, labelInk).bottom();
+    const double textTop = pressure_->mapRectToItem(this, textInk).top();
+    if (textTop < labelBottom + kPressureBelowLabel)
+        pressure_->setY(kPressureY + labelBottom + kPressureBelowLabel - textTop);
+}
+
 void UIControl_TireAndBrake::update(const TelemetryRecord& telemetry, std::optional<bool> updateTires)
 {
     const carstatus::CornerValues v = carstatus::cornerValues(telemetry, corner_);
@@ -129,9 +149,12 @@ void UIControl_TireAndBrake::update(const TelemetryRecord& telemetry, std::optio
                 carstatus::tyreColour(carstatus::band(v.tyreTemp, lowTireTemp_, highTireTemp_)));
         }
         if (v.kPa > 0) {
-            if (!pressureShown_)
+            const bool switching = !pressureShown_;
+            if (switching)
                 setPressureLayout(true);
             pressure_->setText(carstatus::tyrePressureText(v.kPa, useBar_));
+            if (switching)
+                placePressureUnderLabel();
         } else if (v.kPa <= 0 && pressureShown_) {
             setPressureLayout(false);
         }

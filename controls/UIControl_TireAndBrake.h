@@ -41,6 +41,7 @@ public:
 
 private:
     void setPressureLayout(bool on);
+    void placePressureUnderLabel();
 
     carstatus::Corner corner_;
     bool right_;

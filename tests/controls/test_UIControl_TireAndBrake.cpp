@@ -2,6 +2,7 @@
 #include "controls/RefreshTick.h"
 #include "controls/UIControl_Bar.h"
 #include "controls/UIControl_TireAndBrake.h"
+#include "platform/Overlap.h"
 
 using carstatus::Corner;
 
@@ -40,6 +41,8 @@ private slots:
     void eachCornerReadsItsOwnFields();
     void tyreTextsRedrawOnlyOnceASecond();
     void renders();
+    void pressureKeepsClearOfTheWearLabel_data();
+    void pressureKeepsClearOfTheWearLabel();
 };
 
 void TestUIControlTireAndBrake::missingParentOrCornerThrows()
@@ -412,6 +415,57 @@ void TestUIControlTireAndBrake::renders()
     const QColor above = shot.mean(QRectF(wear.left() + 3, wear.top() + wear.height() * 0.4, wear.width() - 6, 2));
     QVERIFY2(foot.red() > 200 && foot.green() < 80, qPrintable(foot.name()));
     QVERIFY2(above.red() < 150, qPrintable(above.name()));
+}
+
+void TestUIControlTireAndBrake::pressureKeepsClearOfTheWearLabel_data()
+{
+    QTest::addColumn<bool>("useBar");
+    QTest::addColumn<double>("kPa");
+    QTest::addColumn<double>("wear");
+    QTest::addColumn<QString>("pressure");
+    QTest::newRow("26 Psi") << false << 180.0 << 4.0 << "26 Psi";
+    QTest::newRow("1.75 Bar") << true << 175.0 << 4.0 << "1.75 Bar";
+    QTest::newRow("999 Psi, full tread") << false << 6888.0 << 0.0 << "999 Psi";
+    QTest::newRow("9999 Psi") << false << 68944.0 << 0.0 << "9999 Psi";
+    QTest::newRow("99.99 Bar") << true << 9999.0 << 0.0 << "99.99 Bar";
+    QTest::newRow("1 Psi, worn out") << false << 8.0 << 100.0 << "1 Psi";
+}
+
+// In the pressure layout the wear bar's label, 16 under the raised bar, stood on the top of
+// the pressure text ("96%" over "25 Psi").
+void TestUIControlTireAndBrake::pressureKeepsClearOfTheWearLabel()
+{
+    QFETCH(bool, useBar);
+    QFETCH(double, kPa);
+    QFETCH(double, wear);
+    QFETCH(QString, pressure);
+    StatusTestKit kit;
+    auto* group = new plat::Group(kit.layer);
+    TelemetryRecord& r = kit.record;
+    r.flTemp = r.frTemp = r.rlTemp = r.rrTemp = 88;
+    r.flBrakeTemp = r.frBrakeTemp = r.rlBrakeTemp = r.rrBrakeTemp = 420;
+    r.flKPA = r.frKPA = r.rlKPA = r.rrKPA = kPa;
+    r.flWear = r.frWear = r.rlWear = r.rrWear = wear;
+    const char* names[] = {"FL", "FR", "RL", "RR"};
+    QList<UIControl_TireAndBrake*> panels;
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new UIControl_TireAndBrake(kit.shell, group, names[i]);
+        // As the race page places them.
+        panel->setPosition(i % 2 ? 182 : -160, i < 2 ? -87 : 132);
+        panel->setOptions(false, useBar, false);
+        panel->update(r);
+        panels << panel;
+    }
+    kit.writePng(group, QStringLiteral("UIControl_TireAndBrake_pressure_") + QString(pressure).replace(u' ', u'_'));
+    for (UIControl_TireAndBrake* panel : std::as_const(panels)) {
+        QCOMPARE(panel->tyrePressure()->text(), pressure);
+        // Moved down only: the least, a few units.
+        QVERIFY(panel->tyrePressure()->y() > 64 && panel->tyrePressure()->y() < 72);
+    }
+    plat::OverlapOptions o;
+    o.stage = QRectF();
+    const QStringList problems = plat::findTextOverlaps(group, o);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
 QTEST_MAIN(TestUIControlTireAndBrake)

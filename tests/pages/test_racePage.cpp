@@ -136,15 +136,11 @@ struct RaceRig : DashboardKit {
 
 } // namespace
 
-// Pairs that are close by design: the speed and its unit read as one ("231 km/h"), and the
-// corner panel's wear label sits on its pressure text (that control's own geometry).
+// A pair close by design: the speed and its unit read as one ("231 km/h").
 void allowKnownPairs(RaceRig& rig, plat::OverlapOptions& o)
 {
     o.allowedPairs << QPair<const plat::Text*, const plat::Text*>(
         rig.race()->elementAs<plat::Text>(QStringLiteral("speed")), rig.race()->elementAs<plat::Text>(QStringLiteral("speedUnit")));
-    for (int i = 0; i < 4; ++i)
-        o.allowedPairs << QPair<const plat::Text*, const plat::Text*>(rig.race()->cornerPanel(i)->tyrePressure(),
-                                                                      rig.race()->cornerPanel(i)->wearBar()->label());
 }
 
 class TestRacePage : public QObject {
