@@ -26,6 +26,30 @@ UIControl_DropdownList::UIControl_DropdownList(Shell& shell, plat::Group* parent
 
 UIControl_DropdownList::~UIControl_DropdownList() = default;
 
+namespace {
+
+// Narrows a centred label, when it must be, to `room` (about its centre).
+void fitLabel(plat::Text* t, double room)
+{
+    const double w = t->textWidth();
+    t->setXScale(w > room && w > 0 && room > 0 ? room / w : 1);
+}
+
+} // namespace
+
+// The box's label is centred 8 left of the box's centre and keeps 4 clear of the arrow's
+// picture (whose triangle starts 7.5 further in): the widest font names came within a unit.
+double UIControl_DropdownList::boxLabelRoom() const
+{
+    const double arrowLeft = x_ + w_ / 2 - 20 - 16;
+    return 2 * (arrowLeft - 4 - (x_ - 8));
+}
+
+double UIControl_DropdownList::itemLabelRoom() const
+{
+    return w_ - 16;
+}
+
 // The box is black at 0.8, or light where the shown label would not read on black.
 QColor UIControl_DropdownList::boxFill(const QColor& textColour)
 {
@@ -71,6 +95,7 @@ void UIControl_DropdownList::add(const QString& inText, QVariant tag, const QStr
     item->bg->setFillColor(item->restFill);
     item->text = newText(shell_, {list_, inText, x_, itemY, 0, 0, item->itemFont, LABEL_SIZE, QStringLiteral("center")});
     item->text->setFillColor(item->itemColor);
+    fitLabel(item->text, itemLabelRoom());
 
     items_.add(shell_, std::move(item),
                [this](const std::shared_ptr<Item>& it, const plat::TouchEvent& e) { return onItemTouch(it, e); });
@@ -107,6 +132,7 @@ void UIControl_DropdownList::showInBox(const Item& item)
     delete boxText_.data();
     boxText_ = newText(shell_, {this, item.label, x_ - 8, y_, 0, 0, item.itemFont, LABEL_SIZE, QStringLiteral("center")});
     boxText_->setFillColor(item.itemColor);
+    fitLabel(boxText_, boxLabelRoom());
     insert(at, boxText_);
     if (box_)
         box_->setFillColor(boxFill(item.itemColor));

@@ -2,7 +2,8 @@
 // Drop-down list: a closed box showing the current choice with a down arrow; a release on
 // the box opens the list of items below it over a screen-wide touch catcher, a release on an
 // item chooses it, a release elsewhere closes the list. Each item may carry its own font and
-// colour, and the box shows the chosen item in them.
+// colour, and the box shows the chosen item in them. A label too wide for the box (it would
+// run under the arrow) or for its item is squeezed to fit.
 #include "controls/ItemList.h"
 #include "platform/Display.h"
 
@@ -76,6 +77,9 @@ public:
 
 private:
     void makeBox(const QColor& textColour);
+    // The widest the box's label and an item's label may be.
+    double boxLabelRoom() const;
+    double itemLabelRoom() const;
     void showInBox(const Item& item);
     void openList();
     void closeList();

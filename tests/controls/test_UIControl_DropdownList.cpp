@@ -2,6 +2,7 @@
 
 #include "WidgetTestKit.h"
 #include "app/LogCapture.h"
+#include "platform/Overlap.h"
 
 #include <QPointer>
 #include <QTest>
@@ -362,6 +363,53 @@ private slots:
         k.input.touch("began", item, 1);
         k.input.touch("cancelled", item, 1);
         QCOMPARE(colours.itemAt(black)->bg->fillColor(), blackFill);
+    }
+
+    // A long label ran under the arrow in the box: it is squeezed there (about its place),
+    // and in the list only when it is wider than its item.
+    void longLabelsRanUnderTheArrow_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("inBox");
+        QTest::addColumn<bool>("inList");
+        QTest::newRow("short") << "Turquoise" << false << false;
+        QTest::newRow("too wide for the box only") << "System Bold - 12345" << true << false;
+        QTest::newRow("too wide for an item too") << "System Regular - 0123456789 - Sample Text" << true << true;
+    }
+    void longLabelsRanUnderTheArrow()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, inBox);
+        QFETCH(bool, inList);
+        ListBoard b(2);
+        b.list->add(label, "long");
+        b.list->selectFromIndex(3, false);
+        plat::Text* shown = b.list->boxText();
+        QCOMPARE(shown->text(), label);
+        QCOMPARE(shown->pos(), QPointF(b.x - 8, b.y));
+        QCOMPARE(shown->xScale() < 1, inBox);
+        QCOMPARE(b.list->itemAt(3)->text->xScale() < 1, inList);
+        QCOMPARE(b.list->itemAt(1)->text->xScale(), 1.0);
+
+        plat::OverlapOptions box;
+        box.stage = {};
+        box.borders << b.list->box()->sceneBoundingRect();
+        box.keepOut << b.list->arrow()->sceneBoundingRect();
+        box.borderGap = 3;
+        QStringList problems = plat::findTextOverlaps(shown, box);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+
+        QVERIFY(b.tapBox());
+        plat::OverlapOptions items;
+        items.stage = {};
+        items.borderGap = 3;
+        for (int k = 1; k <= 3; ++k)
+            items.borders << b.list->itemAt(k)->bg->sceneBoundingRect();
+        problems = plat::findTextOverlaps(b.list->listLayer(), items);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        // A short label in the box again: back to its full width.
+        b.list->selectFromIndex(1, false);
+        QCOMPARE(b.list->boxText()->xScale(), 1.0);
     }
 };
 

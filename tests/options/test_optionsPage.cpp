@@ -9,6 +9,7 @@
 #include "controls/UIControl_Gauge.h"
 #include "controls/UIControl_Speedo.h"
 #include "controls/UIControl_Tacho.h"
+#include "platform/Overlap.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -97,6 +98,8 @@ private slots:
     void winPhoneOverlayTextsAreBitmapTexts();
     void sheetsAreOursOnTheirFrameGrids();
     void settingsPagesPngs();
+    void longFontNamesRanUnderTheDropdownArrow_data();
+    void longFontNamesRanUnderTheDropdownArrow();
 };
 
 void TestOptionsPage::openersLandOnTheirSettingsPage_data()
@@ -1128,6 +1131,80 @@ void TestOptionsPage::settingsPagesPngs()
     win.start();
     win.open(PAGE_CAR);
     win.writePng(QStringLiteral("options_windows_frame"), {});
+}
+
+void TestOptionsPage::longFontNamesRanUnderTheDropdownArrow_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("system fonts") << QString();
+    QTest::newRow("WinPhone") << QStringLiteral("WinPhone");
+}
+
+void TestOptionsPage::longFontNamesRanUnderTheDropdownArrow()
+{
+    QFETCH(QString, platform);
+    std::unique_ptr<Font> font;
+    {
+        OptionsKit o(platform.isEmpty() ? QStringLiteral("Linux") : platform);
+        if (!platform.isEmpty())
+            o.kit.options.bitmapTextFactory = [&] {
+                font = std::make_unique<Font>(o.kit.assets);
+                return font->factory();
+            };
+        o.start();
+        o.open(PAGE_CAR);
+        o.goToPage(6);
+        QCOMPARE(o.overlay()->currentPage(), 6);
+        int squeezed = 0;
+        for (const char* name : {"ddlFontText", "ddlFontNumeric", "ddlFontLapTimes", "ddlFontGear", "ddlTachoColor"}) {
+            auto* list = o.el<UIControl_DropdownList>(QString::fromLatin1(name));
+            QVERIFY(list);
+            // Every choice in the box: inside it and clear of the arrow's picture (the widest
+            // names came within a unit of it).
+            plat::OverlapOptions box;
+            box.borders << list->box()->sceneBoundingRect();
+            box.keepOut << list->arrow()->sceneBoundingRect();
+            box.borderGap = 4;
+            for (int i = 1; i <= list->count(); ++i) {
+                list->selectFromIndex(i, false);
+                const QStringList problems = plat::findTextOverlaps(list->boxText(), box);
+                QVERIFY2(problems.isEmpty(), qPrintable(QString::fromLatin1(name) + QLatin1Char(' ') +
+                                                        problems.join(QLatin1Char('\n'))));
+                QCOMPARE(list->boxText()->x(), list->box()->x() - 8);
+                squeezed += list->boxText()->xScale() < 1;
+                if (QByteArray(name) == "ddlTachoColor")
+                    QCOMPARE(list->boxText()->xScale(), 1.0);
+            }
+            // The open list: each name inside its item; those that fit keep their full width.
+            o.tap(list->box());
+            QVERIFY(list->isOpen());
+            plat::OverlapOptions items;
+            items.stage = {};
+            items.borderGap = 1;
+            for (int i = 1; i <= list->count(); ++i) {
+                items.borders << list->itemAt(i)->bg->sceneBoundingRect();
+                const plat::Text* t = list->itemAt(i)->text;
+                if (t->textWidth() <= list->itemAt(i)->bg->width() - 16)
+                    QCOMPARE(t->xScale(), 1.0);
+            }
+            const QStringList problems = plat::findTextOverlaps(list->listLayer(), items);
+            QVERIFY2(problems.isEmpty(), qPrintable(QString::fromLatin1(name) + QLatin1Char(' ') +
+                                                    problems.join(QLatin1Char('\n'))));
+            o.tapAt(o.kit.stage.centre() + QPointF(380, -220)); // closes it
+            QVERIFY(!list->isOpen());
+            if (QByteArray(name) == "ddlFontNumeric") {
+                list->selectFromIndex(2, false); // the widest: "System Regular - 0123456789"
+                o.writePng(QStringLiteral("options_page6_long_font_") +
+                               (platform.isEmpty() ? QStringLiteral("system") : platform.toLower()),
+                           QSize(2880, 1920));
+            }
+        }
+        // The system fonts' widest names needed it; the narrower bitmap face may not.
+        if (platform.isEmpty())
+            QVERIFY(squeezed > 0);
+        o.kit.startup.reset();
+        o.kit.shell.textFactory = {};
+    }
 }
 
 QTEST_MAIN(TestOptionsPage)
