@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -156,21 +157,61 @@ void RoundDial::addNumber(const QString& text, double angle, double radius, doub
     numbers_.push_back(num);
 }
 
-void RoundDial::keepNumbersOff(const QPainterPath& area, double gap, double maxShift)
+void RoundDial::keepNumbersOff(const QPainterPath& area, double gap, double maxShift, double minScale)
 {
-    const auto hits = [&](const QRectF& r) { return area.intersects(r.adjusted(-gap, -gap, gap, gap)); };
+    const QRectF near = area.boundingRect().adjusted(-gap, -gap, gap, gap);
     for (plat::Text* num : numbers_) {
         const QPointF at = num->pos();
         const double r = std::hypot(at.x(), at.y());
-        if (r <= 0)
+        if (r <= 0 || !near.intersects(plat::inkRect(num, 2).translated(at)))
             continue;
         const QPointF out = at / r;
-        const QRectF ink = plat::inkRect(num, 2);
+        // Row by row, so a round glyph beside a rounded corner is measured by its outline,
+        // not by the corner of its box. The ink narrows about the anchor, its centre.
+        const QList<QRectF> rows = plat::inkRows(num, 2);
+        const double kx = num->xScale(), ky = num->yScale(); // a number already narrowed
+        const auto hits = [&](QPointF offset, double scale) {
+            return std::any_of(rows.begin(), rows.end(), [&](const QRectF& row) {
+                const QRectF scaled(row.left() * kx * scale, row.top() * ky * scale, row.width() * kx * scale,
+                                    row.height() * ky * scale);
+                return area.intersects(scaled.translated(offset).adjusted(-gap, -gap, gap, gap));
+            });
+        };
         double shift = 0;
-        while (shift < maxShift && hits(ink.translated(at + out * shift)))
+        while (shift < maxShift && hits(at + out * shift, 1))
             ++shift;
+        // A number beside a corner of the area can need more room than there is outward: it
+        // is made smaller as well, about its centre, and may then move out as far as its
+        // outer edge went at full size.
+        double scale = 1;
+        const double halfHeight = rows.isEmpty() ? 0 : (rows.back().bottom() - rows.front().top()) * ky / 2;
+        while (scale > minScale && hits(at + out * shift, scale)) {
+            scale = std::max(minScale, scale - 0.02);
+            const double reach = maxShift + (1 - scale) * halfHeight;
+            for (shift = maxShift; shift < reach && hits(at + out * shift, scale);)
+                shift = std::min(reach, shift + 1);
+        }
         num->setPos(at + out * shift);
+        if (scale < 1)
+            num->setScale(kx * scale, ky * scale);
     }
+}
+
+void RoundDial::keepFirstNumberApart(double gapPerHeight)
+{
+    if (numbers_.size() < 2)
+        return;
+    plat::Text* first = numbers_[0];
+    plat::Text* second = numbers_[1];
+    const QRectF a = plat::inkRect(first, 2).translated(first->pos());
+    const QRectF b = plat::inkRect(second, 2).translated(second->pos());
+    if (a.isNull() || b.isNull() || a.top() >= b.bottom() || b.top() >= a.bottom())
+        return; // one above the other: they do not read as one number
+    const double need = gapPerHeight * std::min(a.height(), b.height());
+    const bool secondLeft = b.center().x() < a.center().x();
+    const double gap = secondLeft ? a.left() - b.right() : b.left() - a.right();
+    if (gap < need)
+        first->setX(first->x() + (secondLeft ? 1 : -1) * (need - gap));
 }
 
 void RoundDial::narrowCrowdedNumbers(int minChars, double gap, double minScale)

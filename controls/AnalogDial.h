@@ -85,8 +85,13 @@ public:
     void addBandSegment(double angle, const QColor& color);
     void addNumber(const QString& text, double angle, double radius, double size);
     // Moves each number whose ink comes within `gap` of `area` (dial coordinates) outward
-    // along its radius, just far enough, by at most maxShift.
-    void keepNumbersOff(const QPainterPath& area, double gap, double maxShift);
+    // along its radius, just far enough, by at most maxShift; one still too near is then
+    // narrowed as far as needed, down to minScale.
+    void keepNumbersOff(const QPainterPath& area, double gap, double maxShift, double minScale = 1);
+    // Moves the first number (the scale's start) sideways away from the second when the two
+    // stand side by side closer than gapPerHeight of the smaller one's ink height: on a tight
+    // scale "1" beside "0" read as "10".
+    void keepFirstNumberApart(double gapPerHeight);
     // Narrows the numbers of `minChars` characters or more, all alike, as far as needed for
     // neighbours to keep `gap` apart (a tight sweep put three-digit numbers on each other),
     // down to minScale.

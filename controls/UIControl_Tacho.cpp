@@ -103,11 +103,16 @@ void UIControl_Tacho::drawScale(double limit)
         if (s.yellowFrom <= r && r < s.end)
             dial_.addBandSegment(t + s.angleStep / 2, r >= s.redFrom ? BAND_RED : BAND_YELLOW);
     }
+    // On a tight scale the first thousand stands beside the "0" at six o'clock; the "0" moves
+    // to the free side, a word space away.
+    dial_.keepFirstNumberApart(0.8);
+    // From about 20000 the two-digit numbers near twelve o'clock stand on each other.
+    dial_.narrowCrowdedNumbers(2, 4, 0.7);
     // The numbers near twelve o'clock ran into the gear box's frame (the middle 112 units of
-    // its picture): they move outward, short of the ticks.
+    // its picture): they move outward, short of the ticks, and narrow beside its corners.
     QPainterPath frame;
     frame.addRoundedRect(QRectF(gearBox_->pos() - QPointF(56, 56), QSizeF(112, 112)), 16, 16);
-    dial_.keepNumbersOff(frame, 6, 11);
+    dial_.keepNumbersOff(frame, 4, 11, 0.7);
     dial_.renderScale();
 }
 

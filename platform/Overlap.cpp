@@ -18,15 +18,18 @@ constexpr qreal kMinOpacity = 0.05;
 // Antialiasing fringe lighter than this is not counted as ink.
 constexpr int kInkAlpha = 64;
 
-// The stage box of the pixels a text paints, or a null box when it paints none.
-QRectF inkBox(Text* text, const QTransform& toStage, qreal ppu)
+// The pixels a text paints, with the stage box the image covers; a null image when the text
+// has no size, the whole box (and a null image) when it is too big to measure.
+QImage paintAlone(Text* text, const QTransform& toStage, qreal ppu, QRectF& outer)
 {
-    const QRectF outer = toStage.mapRect(text->boundingRect());
-    if (outer.isEmpty() || !std::isfinite(outer.width()) || !std::isfinite(outer.height()))
+    outer = toStage.mapRect(text->boundingRect());
+    if (outer.isEmpty() || !std::isfinite(outer.width()) || !std::isfinite(outer.height())) {
+        outer = {};
         return {};
+    }
     const QSize px(qCeil(outer.width() * ppu) + 1, qCeil(outer.height() * ppu) + 1);
     if (px.width() > 16384 || px.height() > 16384)
-        return outer; // too big to measure: take the whole box
+        return {};
     QImage img(px, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
@@ -39,10 +42,20 @@ QRectF inkBox(Text* text, const QTransform& toStage, qreal ppu)
         QStyleOptionGraphicsItem option;
         text->paint(&p, &option, nullptr);
     }
-    int left = px.width(), right = -1, top = px.height(), bottom = -1;
-    for (int y = 0; y < px.height(); ++y) {
+    return img;
+}
+
+// The stage box of the pixels a text paints, or a null box when it paints none.
+QRectF inkBox(Text* text, const QTransform& toStage, qreal ppu)
+{
+    QRectF outer;
+    const QImage img = paintAlone(text, toStage, ppu, outer);
+    if (img.isNull())
+        return outer;
+    int left = img.width(), right = -1, top = img.height(), bottom = -1;
+    for (int y = 0; y < img.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < px.width(); ++x)
+        for (int x = 0; x < img.width(); ++x)
             if (qAlpha(line[x]) >= kInkAlpha) {
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -138,6 +151,34 @@ QRectF inkRect(Text* text, qreal pixelsPerUnit)
     if (!text || pixelsPerUnit <= 0)
         return {};
     return inkBox(text, QTransform(), pixelsPerUnit);
+}
+
+QList<QRectF> inkRows(Text* text, qreal pixelsPerUnit)
+{
+    QList<QRectF> rows;
+    if (!text || pixelsPerUnit <= 0)
+        return rows;
+    QRectF outer;
+    const QImage img = paintAlone(text, QTransform(), pixelsPerUnit, outer);
+    if (img.isNull()) {
+        if (!outer.isNull())
+            rows << outer;
+        return rows;
+    }
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        int left = -1, right = -1;
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) >= kInkAlpha) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        if (left >= 0)
+            rows << QRectF(outer.left() + left / pixelsPerUnit, outer.top() + y / pixelsPerUnit,
+                           (right - left + 1) / pixelsPerUnit, 1 / pixelsPerUnit);
+    }
+    return rows;
 }
 
 QList<TextBox> visibleTexts(QGraphicsItem* root, qreal pixelsPerUnit)

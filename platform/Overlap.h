@@ -52,6 +52,10 @@ struct OverlapOptions {
 // The box a text's ink covers in its own coordinates, whether it shows or not (null when it
 // paints nothing); for layouts that must keep texts apart by what is drawn.
 QRectF inkRect(Text* text, qreal pixelsPerUnit = 4);
+// The same ink as one box per pixel row, from its first to its last inked pixel, top to
+// bottom (empty when it paints nothing): the outline of round glyphs, for keeping texts off
+// a shape more closely than their box allows.
+QList<QRectF> inkRows(Text* text, qreal pixelsPerUnit = 4);
 
 // The visible texts under root (root included), in painting order.
 QList<TextBox> visibleTexts(QGraphicsItem* root, qreal pixelsPerUnit = 4);

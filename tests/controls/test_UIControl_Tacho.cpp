@@ -82,6 +82,10 @@ private slots:
     void renderedAtTwoLimits();
     void numbersKeepClearOfTheGearBox_data();
     void numbersKeepClearOfTheGearBox();
+    void numbersKeepClearOfTheGearBoxCorners_data();
+    void numbersKeepClearOfTheGearBoxCorners();
+    void zeroAndFirstNumberReadApart_data();
+    void zeroAndFirstNumberReadApart();
 };
 
 void TestTacho::scaleForRevLimit_data()
@@ -146,10 +150,13 @@ void TestTacho::scaleForRevLimit()
     QCOMPARE(c.bandAngles.front(), 90 + (firstBandPosition + 0.5) * angleStep);
     QVERIFY(std::abs(c.bandAngles.back() - (90 + (steps - 0.5) * angleStep)) < 1e-9);
 
-    // The last number stands on the last thousand, the 0 smaller and further out.
+    // The last number stands on the last thousand, the 0 smaller and further out (165 under
+    // the centre; on a tight scale moved aside, clear of the first thousand).
     plat::Text* zero = tacho->dial().numbers().front();
     QCOMPARE(zero->fontSize(), 32.0);
-    QCOMPARE(std::hypot(zero->x(), zero->y()), 165.0);
+    QCOMPARE(zero->y(), 165.0);
+    const bool zeroAside = std::abs(zero->x()) > 1e-6;
+    QVERIFY(!zeroAside || limit >= 9000);
     plat::Text* last = tacho->dial().numbers().back();
     QCOMPARE(last->fontSize(), 50.0);
     QVERIFY(std::abs(std::hypot(last->x(), last->y()) - 158) < 1e-9);
@@ -158,6 +165,8 @@ void TestTacho::scaleForRevLimit()
 
     // The needle at each number's revs points at that number.
     for (plat::Text* number : tacho->dial().numbers()) {
+        if (number == zero && zeroAside)
+            continue;
         kit.record.rpm = number->text().toDouble() * 1000;
         tacho->update(kit.record);
         const double pointsAt = 90 + tacho->dial().needle()->rotation();
@@ -514,6 +523,74 @@ void TestTacho::numbersKeepClearOfTheGearBox()
     if (limit == 12000 || limit == 8000)
         kit.writePng(tacho, QStringLiteral("tacho_%1_gearBox").arg(limit), 256);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    tacho->destroy();
+}
+
+namespace {
+void revLimitRows()
+{
+    QTest::addColumn<double>("limit");
+    for (double limit : {4000.0, 6000.0, 7500.0, 8000.0, 9000.0, 10000.0, 11000.0, 12000.0, 13000.0, 15000.0, 18000.0,
+                         20000.0, 24000.0, 30000.0})
+        QTest::addRow("%g rpm", limit) << limit;
+}
+} // namespace
+
+void TestTacho::numbersKeepClearOfTheGearBoxCorners_data() { revLimitRows(); }
+
+// Beside the box's upper corners a number's box missed the rounded corner while its ink came
+// within 2 units of it, or lay on it: every number's outline keeps a few units off the frame.
+void TestTacho::numbersKeepClearOfTheGearBoxCorners()
+{
+    QFETCH(double, limit);
+    DialTestKit kit;
+    auto* tacho = new UIControl_Tacho(kit.shell, kit.layer, 0, 0);
+    kit.record.maxRPM = limit;
+    tacho->update(kit.record);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(tacho->gearBox()->scenePos() - QPointF(56, 56), QSizeF(112, 112)), 16, 16);
+    QStringList problems;
+    for (plat::Text* num : tacho->dial().numbers()) {
+        const double kx = num->xScale(), ky = num->yScale();
+        QVERIFY2(kx >= 0.6 && ky >= 0.7, qPrintable(num->text()));
+        for (const QRectF& row : plat::inkRows(num, 4)) {
+            const QRectF ink(row.left() * kx, row.top() * ky, row.width() * kx, row.height() * ky);
+            if (frame.intersects(ink.translated(num->pos()).adjusted(-3, -3, 3, 3))) {
+                problems << QStringLiteral("\"%1\" comes within 3 units of the gear box").arg(num->text());
+                break;
+            }
+        }
+    }
+    if (limit == 15000 || limit == 20000)
+        kit.writePng(tacho, QStringLiteral("tacho_%1_corners").arg(limit), 256, 2);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    tacho->destroy();
+}
+
+void TestTacho::zeroAndFirstNumberReadApart_data() { revLimitRows(); }
+
+// On tight scales the first thousand stood just left of the "0" at six o'clock: "1 0" read
+// "10". The two keep a word space apart, as the overlap check asks of texts side by side.
+void TestTacho::zeroAndFirstNumberReadApart()
+{
+    QFETCH(double, limit);
+    DialTestKit kit;
+    auto* tacho = new UIControl_Tacho(kit.shell, kit.layer, 0, 0);
+    kit.record.maxRPM = limit;
+    tacho->update(kit.record);
+    const QList<plat::TextBox> texts = plat::visibleTexts(tacho->dial().canvas());
+    const plat::TextBox zero = plat::findText(texts, QStringLiteral("0"));
+    const plat::TextBox first = plat::findText(texts, tacho->dial().numbers().at(1)->text());
+    QVERIFY(!zero.box.isNull() && !first.box.isNull());
+    plat::OverlapOptions o;
+    o.stage = QRectF();
+    const QStringList problems = plat::findTextOverlaps({zero, first}, o);
+    if (limit == 12000 || limit == 30000)
+        kit.writePng(tacho, QStringLiteral("tacho_%1_zero").arg(limit), 256, 2);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    // Moved aside only: still under the centre, at its height, on the free side.
+    QCOMPARE(tacho->dial().numbers().front()->y(), 165.0);
+    QVERIFY(tacho->dial().numbers().front()->x() >= 0);
     tacho->destroy();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QGraphicsScene>
 #include <QtTest>
+#include <algorithm>
 
 class TestOverlap : public QObject {
     Q_OBJECT
@@ -14,6 +15,7 @@ private slots:
     void cleanup();
 
     void inkBoxIsWhereTheGlyphsAre();
+    void inkRowsFollowTheGlyphsOutline();
     void reportsWhatCollides_data();
     void reportsWhatCollides();
     void unseenTextsAreNotListed_data();
@@ -73,6 +75,26 @@ void TestOverlap::inkBoxIsWhereTheGlyphsAre()
     // A text in the box's empty left part does not collide with it.
     text(QStringLiteral("1"), 200, 100);
     QVERIFY(plat::findTextOverlaps(root).isEmpty());
+}
+
+void TestOverlap::inkRowsFollowTheGlyphsOutline()
+{
+    // A round glyph: its rows span the ink box, narrower at the top and bottom than across
+    // the middle, and none reaches the corners of the box.
+    auto* o = new plat::Text(*assets, QStringLiteral("O"), QStringLiteral("systemFontBold"), 40, root);
+    const QRectF box = plat::inkRect(o);
+    const QList<QRectF> rows = plat::inkRows(o);
+    QVERIFY(rows.size() > 20);
+    QVERIFY(qAbs(rows.front().top() - box.top()) < 0.01 && qAbs(rows.back().bottom() - box.bottom()) < 0.01);
+    QRectF all;
+    for (const QRectF& r : rows)
+        all |= r;
+    QCOMPARE(all, box);
+    const QRectF middle = rows.at(rows.size() / 2);
+    QVERIFY(rows.front().width() < middle.width() * 0.8 && rows.back().width() < middle.width() * 0.8);
+    const QRectF corner(box.topLeft(), QSizeF(box.width() * 0.1, box.height() * 0.1));
+    QVERIFY(std::none_of(rows.begin(), rows.end(), [&](const QRectF& r) { return r.intersects(corner); }));
+    QVERIFY(plat::inkRows(new plat::Text(*assets, QString(), QStringLiteral("systemFontBold"), 40, root)).isEmpty());
 }
 
 void TestOverlap::reportsWhatCollides_data()
