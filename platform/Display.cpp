@@ -314,6 +314,8 @@ int Text::flags() const
 void Text::relayout()
 {
     prepareGeometryChange();
+    layout_.reset();
+    layoutTried_ = false;
     const QFontMetricsF fm(font_);
     const qreal wide = boxWidth_ > 0 ? boxWidth_ : 1e6;
     const QRectF r = fm.boundingRect(QRectF(0, 0, wide, 1e6), flags(), text_.isEmpty() ? QStringLiteral(" ") : text_);
@@ -408,11 +410,78 @@ bool Text::paintCachedCharacters(QPainter* painter)
     return true;
 }
 
+// The same line QPainter::drawText lays out for a one-line, unboxed text, shaped once and
+// drawn again on every paint. Anything that line breaking, tabs or decorations could change
+// goes through drawText.
+bool Text::paintCachedLayout(QPainter* painter)
+{
+    // A painter on an image lays out in the text's own direction; right-to-left text is
+    // aligned in ways left to drawText.
+    const Qt::LayoutDirection direction = painter->layoutDirection();
+    if (boxWidth_ > 0 || direction == Qt::RightToLeft)
+        return false;
+    if (layoutTried_ && layoutDirection_ != direction) {
+        layout_.reset();
+        layoutTried_ = false;
+    }
+    if (!layoutTried_) {
+        layoutTried_ = true;
+        layoutDirection_ = direction;
+        bool plain = !font_.underline() && !font_.strikeOut() && !font_.overline() && !text_.isRightToLeft();
+        for (QChar c : text_)
+            plain = plain && c.unicode() >= 0x20 && c.unicode() != 0x7f && c.unicode() != 0x9c
+                && c != QChar::LineSeparator && c != QChar::ParagraphSeparator;
+        if (!plain)
+            return false;
+        auto layout = std::make_unique<QTextLayout>(text_, font_);
+        QTextOption o;
+        o.setTextDirection(direction);
+        o.setAlignment(Qt::AlignLeft);
+        o.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout->setTextOption(o);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(0x01000000);
+            line.setPosition(QPointF(0, 0));
+        }
+        const bool one = line.isValid() && !layout->createLine().isValid();
+        layout->endLayout();
+        if (one && layout->lineCount() == 1)
+            layout_ = std::move(layout);
+    }
+    if (!layout_)
+        return false;
+    const QTextLine line = layout_->lineAt(0);
+    const QRectF box(anchorOffset(), QSizeF(width(), height()));
+    const qreal natural = line.naturalTextWidth();
+    qreal boundsX = 0;
+    if (align_ == Align::Right)
+        boundsX = box.width() - natural;
+    else if (align_ == Align::Center)
+        boundsX = (box.width() - natural) / 2;
+    // drawText would clip to the box here.
+    if (!box.contains(QRectF(box.x() + boundsX, box.y(), natural, line.ascent() + line.descent())))
+        return false;
+    const qreal advance = line.horizontalAdvance();
+    qreal x = 0;
+    if (align_ == Align::Right)
+        x = box.width() - advance;
+    else if (align_ == Align::Center)
+        x = (box.width() - advance) / 2;
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    painter->setFont(font_);
+    painter->setPen(color_);
+    line.draw(painter, QPointF(box.x() + x, box.y()));
+    return true;
+}
+
 void Text::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     if (text_.isEmpty() || color_.alpha() == 0)
         return;
-    if (paintCachedCharacters(painter))
+    if (paintCachedCharacters(painter) || paintCachedLayout(painter))
         return;
     drawText(painter);
 }

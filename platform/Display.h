@@ -21,6 +21,7 @@
 #include <QPolygonF>
 #include <QTransform>
 #include <QString>
+#include <QTextLayout>
 #include <memory>
 #include <optional>
 
@@ -184,6 +185,7 @@ private:
     void relayout();
     void drawText(QPainter* painter) const;
     bool paintCachedCharacters(QPainter* painter);
+    bool paintCachedLayout(QPainter* painter);
     int flags() const;
 
     Assets& assets_;
@@ -195,6 +197,11 @@ private:
     Align align_ = Align::Left;
     qreal boxWidth_ = 0;
     QSizeF laidOut_;
+    // The shaped line of a one-line text, kept between paints: shaping costs more than
+    // drawing. Dropped whenever the text or font changes.
+    std::unique_ptr<QTextLayout> layout_;
+    bool layoutTried_ = false;
+    Qt::LayoutDirection layoutDirection_ = Qt::LeftToRight;
     // Each character drawn at the device's pixels for one font, colour and turn; offset is
     // from the pen point on the baseline to the picture's top-left.
     struct CachedChar {

@@ -38,6 +38,22 @@ int litPixels(const QImage& img, QRect area = {})
 
 void solid(QPainter& p, QSizeF s, QColor c) { p.fillRect(QRectF(QPointF(0, 0), s), c); }
 
+// A text drawn the plain way, by QPainter::drawText into its box on every paint.
+class DrawTextEachPaint : public plat::Text {
+public:
+    using plat::Text::Text;
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        p->setRenderHint(QPainter::TextAntialiasing);
+        p->setFont(qfont());
+        p->setPen(fillColor());
+        const int a = align() == plat::Align::Left ? Qt::AlignLeft
+            : align() == plat::Align::Right        ? Qt::AlignRight
+                                                   : Qt::AlignHCenter;
+        p->drawText(QRectF(anchorOffset(), QSizeF(width(), height())), Qt::AlignTop | a, text());
+    }
+};
+
 } // namespace
 
 class TestDisplay : public QObject {
@@ -66,6 +82,8 @@ private slots:
     void largeGlyphsAreDrawn_data();
     void largeGlyphsAreDrawn();
     void imageTurnedToAQuarterAndBackIsDrawn();
+    void keptTextLayoutDrawsTheSamePixels_data();
+    void keptTextLayoutDrawsTheSamePixels();
 
 private:
     QGraphicsScene* scene_ = nullptr;
@@ -532,6 +550,73 @@ void TestDisplay::imageTurnedToAQuarterAndBackIsDrawn()
         img->setRotation(angle);
         QVERIFY2(litPixels(shot(*scene_)) > 1000, qPrintable(QStringLiteral("step %1 at %2").arg(step++).arg(angle)));
     }
+}
+
+void TestDisplay::keptTextLayoutDrawsTheSamePixels_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("1") << 1.0;
+    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("2") << 2.0;
+    QTest::newRow("2.37") << 2.37;
+    QTest::newRow("3") << 3.0;
+}
+
+// A one-line text keeps its shaped line between paints; what it draws must stay what
+// drawText draws, pixel for pixel, in every alignment, on fractional positions, with
+// leading and trailing spaces, and after the text, colour or font changed.
+void TestDisplay::keptTextLayoutDrawsTheSamePixels()
+{
+    QFETCH(double, scale);
+    const QStringList texts = {"1:23.456", "SB ", "  12", "-0.125", "+1.002", "Laptime", "Sector 1",
+                               "Ünïcödé ß 25°C", "a  b  ", "W.i.l.l AVA fi"};
+    const plat::Align aligns[] = {plat::Align::Left, plat::Align::Center, plat::Align::Right};
+    int compared = 0;
+    for (const char* font : {"systemFontBold", "systemFont"})
+        for (qreal size : {13.0, 20.0, 22.0})
+            for (plat::Align align : aligns)
+                for (const QString& text : texts) {
+                    if (size * scale > 64)
+                        continue; // glyphs that large are drawn from per-character pictures
+                    auto* kept = new plat::Text(*assets_, "x", font, size, root_);
+                    auto* plain = new DrawTextEachPaint(*assets_, "x", font, size, root_);
+                    for (plat::Text* t : {kept, static_cast<plat::Text*>(plain)}) {
+                        t->setAlign(align);
+                        t->setAnchorX(align == plat::Align::Right ? 1 : align == plat::Align::Left ? 0 : 0.5);
+                        t->setPos(100.3 + size / 7, 40.77);
+                    }
+                    QImage first;
+                    for (int step = 0; step < 2; ++step) {
+                        if (step == 1) { // change after a paint: nothing stale may show
+                            kept->setFillColor(0.2, 0.9, 0.4);
+                            plain->setFillColor(0.2, 0.9, 0.4);
+                            kept->setText(text + "7");
+                            plain->setText(text + "7");
+                        } else {
+                            kept->setText(text);
+                            plain->setText(text);
+                        }
+                        plain->hide();
+                        kept->show();
+                        const QImage a = shot(*scene_, 200, 80, scale);
+                        const QImage again = shot(*scene_, 200, 80, scale);
+                        kept->hide();
+                        plain->show();
+                        const QImage b = shot(*scene_, 200, 80, scale);
+                        const QString what = QStringLiteral("'%1' %2 %3 align %4 step %5")
+                                                 .arg(kept->text(), font)
+                                                 .arg(size)
+                                                 .arg(int(align))
+                                                 .arg(step);
+                        QVERIFY2(litPixels(b) > 0, qPrintable(what));
+                        QVERIFY2(a == b, qPrintable(what));
+                        QVERIFY2(again == b, qPrintable(what));
+                        ++compared;
+                    }
+                    delete kept;
+                    delete plain;
+                }
+    QVERIFY(compared >= 2 * 2 * 3 * texts.size() * 2);
 }
 
 QTEST_MAIN(TestDisplay)
