@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -291,6 +292,51 @@ private slots:
         k.input.touch(QStringLiteral("began"), {0, 0});
         k.input.touch(QStringLiteral("ended"), {0, 0});
         QCOMPARE(shellEnded, 2);
+    }
+
+    // A board painted before a new lap and again after it shows exactly what a board painted
+    // only after it shows: the new line, the best's purple moved from lap 10 to the new lap
+    // 19, the list scrolled on. Whatever the board or its texts keep between paints must not
+    // go stale.
+    void redrawAfterANewBestLapMatchesAFreshBoard()
+    {
+        const qreal s = 2;
+        auto session = [](LapChartKit& k, const std::function<void()>& beforeTheNewBest) {
+            for (int i = 0; i < 18; ++i) // lap 10 the fastest
+                k.driveLap(30 + 0.01 * std::abs(i - 9), 30.2, 29.9);
+            k.crossLine();
+            k.t.curS1 = 30.2;
+            k.at(2, 31);
+            beforeTheNewBest();
+            k.driveLap(29.5, 30.1, 29.8); // lap 19: the new best
+            k.crossLine();
+            k.at(1, 2);
+        };
+        LapChartKit painted;
+        QImage before;
+        session(painted, [&] { before = painted.render(s); });
+        const QImage after = painted.render(s);
+        LapChartKit fresh;
+        session(fresh, [] {});
+        const QImage expected = fresh.render(s);
+        plat::writeTestPng(before, QStringLiteral("lapchart_before_new_best"));
+        plat::writeTestPng(after, QStringLiteral("lapchart_after_new_best"));
+        QVERIFY(before != after);
+        QVERIFY(after == expected);
+
+        // The display tree and the pixels say the same.
+        QCOMPARE(painted.chart->scrollOffset(), 576 - 28.0 * (20 + 5));
+        QCOMPARE(painted.chart->cellText(19, C::curLap)->fillColor(), Chart::colourOf(TimingColour::Purple));
+        QVERIFY(painted.chart->cellText(10, C::curLap)->fillColor() != Chart::colourOf(TimingColour::Purple));
+        QVERIFY(painted.chart->lineGroup(20)->isVisible());
+        const double scroll = painted.chart->scrollOffset();
+        const auto& w = painted.chart->columnWidths();
+        auto lapTime = [&](int line) { return QRectF(-480 + w[0] + 2, LapChartKit::lineY(line) + scroll - 10, w[1] - 6, 22); };
+        QVERIFY(anyPixel(after, lapTime(19), s, isPurple));
+        QVERIFY(!anyPixel(after, lapTime(10), s, isPurple));
+        QVERIFY(anyPixel(before, QRectF(lapTime(10)).translated(0, 28.0 * 1), s, isPurple)); // one line less scrolled
+        QCOMPARE(painted.chart->cellText(LapChartModel::SB_LINE, C::curLap)->text(),
+                 painted.chart->cellText(19, C::curLap)->text());
     }
 
     void hostileLapNumberMakesNoLineAndNoOverflow()
