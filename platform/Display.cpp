@@ -68,6 +68,17 @@ QRect opaqueBounds(const QImage& img)
     return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// Whether the rectangle's edges all land on whole device pixels under t (moved and scaled
+// only), where antialiasing covers every pixel wholly or not at all.
+bool onWholePixels(const QTransform& t, const QRectF& r)
+{
+    if (t.type() > QTransform::TxScale)
+        return false;
+    const QRectF d = t.mapRect(r);
+    auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+    return whole(d.left()) && whole(d.top()) && whole(d.right()) && whole(d.bottom());
+}
+
 QRectF around(const QPolygonF& points, qreal pad)
 {
     return points.boundingRect().adjusted(-pad, -pad, pad, pad);
@@ -553,7 +564,11 @@ void Shape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const QPainterPath& path = shape();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (closed()) {
+    const QTransform device = painter->deviceTransform();
+    QRectF box;
+    if (closed() && !gradient_ && fill_.alpha() > 0 && fillAsRect(box) && onWholePixels(device, box)) {
+        painter->fillRect(box, multiply(fill_, tint_));
+    } else if (closed()) {
         if (gradient_) {
             const QRectF b = path.boundingRect();
             QPointF d = gradient_->direction;
@@ -569,6 +584,16 @@ void Shape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
         }
     }
     if (strokeWidth_ > 0 && stroke_.alpha() > 0) {
+        QRectF pieces[4];
+        const int n = strokeAsRects(strokeWidth_, pieces);
+        bool aligned = n > 0;
+        for (int i = 0; i < n && aligned; ++i)
+            aligned = onWholePixels(device, pieces[i]);
+        if (aligned) {
+            for (int i = 0; i < n; ++i)
+                painter->fillRect(pieces[i], stroke_);
+            return;
+        }
         QPen pen(stroke_, strokeWidth_);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(closed() ? Qt::MiterJoin : Qt::RoundJoin);
@@ -611,6 +636,28 @@ QPainterPath Rect::outline() const
     else
         p.addRect(r);
     return p;
+}
+
+bool Rect::fillAsRect(QRectF& r) const
+{
+    if (radius_ > 0 || w_ <= 0 || h_ <= 0)
+        return false;
+    r = QRectF(anchorOffset(), QSizeF(w_, h_));
+    return true;
+}
+
+int Rect::strokeAsRects(qreal w, QRectF* pieces) const
+{
+    // A mitred outline: full-width bands along the top and bottom, the sides between them.
+    if (radius_ > 0 || w_ <= w || h_ <= w)
+        return 0;
+    const QRectF r(anchorOffset(), QSizeF(w_, h_));
+    const qreal h = w / 2;
+    pieces[0] = QRectF(r.left() - h, r.top() - h, r.width() + w, w);
+    pieces[1] = QRectF(r.left() - h, r.bottom() - h, r.width() + w, w);
+    pieces[2] = QRectF(r.left() - h, r.top() + h, w, r.height() - w);
+    pieces[3] = QRectF(r.right() - h, r.top() + h, w, r.height() - w);
+    return 4;
 }
 
 // ---- Circle ----
@@ -671,6 +718,21 @@ QPainterPath Line::outline() const
 }
 
 QRectF Line::boundingRect() const { return around(points_, strokeWidth() / 2 + 1); }
+
+int Line::strokeAsRects(qreal w, QRectF* pieces) const
+{
+    // One level or upright segment with flat caps.
+    if (points_.size() != 2 || points_[0] == points_[1])
+        return 0;
+    const QPointF a = points_[0], b = points_[1];
+    if (a.y() == b.y())
+        pieces[0] = QRectF(std::min(a.x(), b.x()), a.y() - w / 2, std::abs(b.x() - a.x()), w);
+    else if (a.x() == b.x())
+        pieces[0] = QRectF(a.x() - w / 2, std::min(a.y(), b.y()), w, std::abs(b.y() - a.y()));
+    else
+        return 0;
+    return 1;
+}
 
 void Line::paint(QPainter* painter, const QStyleOptionGraphicsItem* o, QWidget* w)
 {

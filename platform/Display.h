@@ -243,6 +243,12 @@ protected:
     // Outline in local coordinates (the anchor already applied).
     virtual QPainterPath outline() const = 0;
     virtual bool closed() const { return true; }
+    // The filled area as one rectangle, and the stroke of width w as up to four rectangles
+    // that do not overlap, where the outline is that plain (false elsewhere). Where they
+    // land on whole device pixels they are filled as rectangles, which draws the same pixels
+    // as the path at a fraction of the cost.
+    virtual bool fillAsRect(QRectF&) const { return false; }
+    virtual int strokeAsRects(qreal, QRectF*) const { return 0; }
     // Called when the outline changes.
     void geometryChanged();
     void anchorChanged() override { geometryChanged(); }
@@ -275,6 +281,8 @@ public:
 
 protected:
     QPainterPath outline() const override;
+    bool fillAsRect(QRectF& r) const override;
+    int strokeAsRects(qreal w, QRectF* pieces) const override;
 
 private:
     qreal w_, h_, radius_ = 0;
@@ -318,6 +326,7 @@ public:
 protected:
     QPainterPath outline() const override;
     bool closed() const override { return false; }
+    int strokeAsRects(qreal w, QRectF* pieces) const override;
 
 private:
     QPolygonF points_;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QtTest>
+#include <type_traits>
 
 namespace {
 
@@ -54,6 +55,31 @@ public:
     }
 };
 
+// Shapes drawn the plain way, as a filled and stroked path on every paint.
+QColor times(const QColor& c, const QColor& t)
+{
+    return QColor::fromRgbF(c.redF() * t.redF(), c.greenF() * t.greenF(), c.blueF() * t.blueF(),
+                            c.alphaF() * t.alphaF());
+}
+template <class Base>
+class PathEachPaint : public Base {
+public:
+    using Base::Base;
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        p->setRenderHint(QPainter::Antialiasing);
+        const bool closed = std::is_same_v<Base, plat::Rect>;
+        if (closed && this->fillColor().alpha() > 0)
+            p->fillPath(this->shape(), times(this->fillColor(), this->fillTint()));
+        if (this->strokeWidth() > 0 && this->strokeColor().alpha() > 0) {
+            QPen pen(this->strokeColor(), this->strokeWidth());
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(closed ? Qt::MiterJoin : Qt::RoundJoin);
+            p->strokePath(this->shape(), pen);
+        }
+    }
+};
+
 } // namespace
 
 class TestDisplay : public QObject {
@@ -82,6 +108,8 @@ private slots:
     void largeGlyphsAreDrawn_data();
     void largeGlyphsAreDrawn();
     void imageTurnedToAQuarterAndBackIsDrawn();
+    void plainRectsAndLinesDrawTheSamePixels_data();
+    void plainRectsAndLinesDrawTheSamePixels();
     void keptTextLayoutDrawsTheSamePixels_data();
     void keptTextLayoutDrawsTheSamePixels();
 
@@ -617,6 +645,75 @@ void TestDisplay::keptTextLayoutDrawsTheSamePixels()
                     delete plain;
                 }
     QVERIFY(compared >= 2 * 2 * 3 * texts.size() * 2);
+}
+
+void TestDisplay::plainRectsAndLinesDrawTheSamePixels_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("1") << 1.0;
+    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("2") << 2.0;
+    QTest::newRow("2.37") << 2.37;
+    QTest::newRow("3") << 3.0;
+}
+
+// Rectangles and level or upright lines whose edges land on whole pixels are filled as
+// rectangles; they must draw what the filled and stroked path draws, and elsewhere take
+// the path.
+void TestDisplay::plainRectsAndLinesDrawTheSamePixels()
+{
+    QFETCH(double, scale);
+    int compared = 0;
+    for (qreal stroke : {0.0, 0.5, 1.0, 2.0, 3.0})
+        for (QPointF at : {QPointF(60, 40), QPointF(60.5, 40.25), QPointF(61.3, 39.7)})
+            for (QSizeF size : {QSizeF(100, 28), QSizeF(47, 9), QSizeF(2, 2), QSizeF(1, 30), QSizeF(0, 10)})
+                for (qreal alpha : {1.0, 0.3, 0.12}) {
+                    auto* kept = new plat::Rect(size.width(), size.height(), root_);
+                    auto* plain = new PathEachPaint<plat::Rect>(size.width(), size.height(), root_);
+                    auto* keptLine = new plat::Line(at, at + QPointF(size.width(), 0), root_);
+                    auto* plainLine = new PathEachPaint<plat::Line>(QPolygonF{at, at + QPointF(size.width(), 0)}, root_);
+                    auto* keptUp = new plat::Line(at, at + QPointF(0, size.height()), root_);
+                    auto* plainUp = new PathEachPaint<plat::Line>(QPolygonF{at, at + QPointF(0, size.height())}, root_);
+                    for (plat::Rect* r : {kept, static_cast<plat::Rect*>(plain)}) {
+                        r->setPosition(at.x(), at.y());
+                        r->setAnchor(0, 0);
+                        r->setFillColor(0.9, 0.5, 0.1, alpha);
+                        r->setFillTint(plat::rgba(1, 1, 0.5, 0.8));
+                        r->setStrokeColor(0.2, 0.6, 1, alpha);
+                        r->setStrokeWidth(stroke);
+                    }
+                    for (plat::Line* l : {keptLine, static_cast<plat::Line*>(plainLine), keptUp,
+                                          static_cast<plat::Line*>(plainUp)}) {
+                        l->setStrokeColor(1, 1, 0, alpha);
+                        l->setStrokeWidth(stroke);
+                        l->setPosition(0, 30);
+                    }
+                    const QList<QGraphicsItem*> mine = {kept, keptLine, keptUp};
+                    const QList<QGraphicsItem*> theirs = {plain, plainLine, plainUp};
+                    for (QGraphicsItem* i : theirs)
+                        i->hide();
+                    const QImage a = shot(*scene_, 200, 120, scale);
+                    for (QGraphicsItem* i : mine)
+                        i->hide();
+                    for (QGraphicsItem* i : theirs)
+                        i->show();
+                    const QImage b = shot(*scene_, 200, 120, scale);
+                    const QString what = QStringLiteral("stroke %1 at %2,%3 size %4x%5 alpha %6")
+                                             .arg(stroke)
+                                             .arg(at.x())
+                                             .arg(at.y())
+                                             .arg(size.width())
+                                             .arg(size.height())
+                                             .arg(alpha);
+                    QImage blank(b.size(), b.format());
+                    blank.fill(Qt::black);
+                    QVERIFY2(size.width() <= 0 || b != blank, qPrintable(what));
+                    QVERIFY2(a == b, qPrintable(what));
+                    ++compared;
+                    qDeleteAll(mine);
+                    qDeleteAll(theirs);
+                }
+    QCOMPARE(compared, 5 * 3 * 5 * 3);
 }
 
 QTEST_MAIN(TestDisplay)
