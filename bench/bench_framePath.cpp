@@ -17,6 +17,12 @@
 #include <QEvent>
 #include <QGraphicsView>
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 namespace {
 
@@ -102,8 +108,12 @@ void BM_PacketToPixelsVehiclePage(benchmark::State& state)
 {
     Kit kit(state.range(0) != 0);
     const int before = kit.counter.paints;
+    // Under callgrind the measured packets alone (all threads) are dumped after each run, so
+    // instructions a packet = the dump's total / the run's iterations. No-ops otherwise.
+    CALLGRIND_ZERO_STATS;
     for (auto _ : state)
         kit.packet();
+    CALLGRIND_DUMP_STATS_AT("measured packets");
     if (kit.counter.paints - before < int(state.iterations()))
         state.SkipWithError("the view did not repaint after every packet");
     state.counters["paints"] = double(kit.counter.paints - before) / double(state.iterations());

@@ -200,10 +200,40 @@ bool Image::paintAtDevicePixels(QPainter* painter)
         return true; // nothing shows
     painter->save();
     painter->resetTransform();
+    // Whole pixels onto whole pixels: smoothing changes nothing, but would keep the engine
+    // off its direct blending path.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter->drawImage(QPoint(qRound(target.left()), qRound(target.top())) + deviceOffset_, deviceCache_);
     painter->restore();
     return true;
 }
+
+namespace {
+
+// A resampled image is drawn a band of rows at a time. The raster engine hands a blend of more
+// than 95 spans (a turned image makes a few per row) to its thread pool and waits for it: a
+// thread switch each time, costing more than the blend. Clipped to bands the engine computes
+// the same pixels, fewer spans at a time.
+void drawInBands(QPainter* painter, const QRectF& target, const QImage& image)
+{
+    const QTransform t = painter->worldTransform();
+    const QRect device = t.mapRect(target).toAlignedRect();
+    const int band = t.type() >= QTransform::TxRotate ? 16 : 64;
+    if (device.height() <= band) {
+        painter->drawImage(target, image);
+        return;
+    }
+    for (int y = device.top(); y <= device.bottom(); y += band) {
+        painter->save();
+        painter->resetTransform();
+        painter->setClipRect(QRect(device.left(), y, device.width(), band), Qt::IntersectClip);
+        painter->setWorldTransform(t);
+        painter->drawImage(target, image);
+        painter->restore();
+    }
+}
+
+} // namespace
 
 void Image::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
@@ -227,9 +257,9 @@ void Image::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
         return;
     const QRectF b = boundingRect();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(QRectF(b.x() + cachePart_.x() * b.width(), b.y() + cachePart_.y() * b.height(),
-                              cachePart_.width() * b.width(), cachePart_.height() * b.height()),
-                       cache_);
+    const QRectF dst(b.x() + cachePart_.x() * b.width(), b.y() + cachePart_.y() * b.height(),
+                     cachePart_.width() * b.width(), cachePart_.height() * b.height());
+    drawInBands(painter, dst, cache_);
 }
 
 // ---- Sprite ----
@@ -391,8 +421,10 @@ bool Text::paintCachedCharacters(QPainter* painter)
     qreal x = align_ == Align::Left ? box.left() : align_ == Align::Right ? box.right() - advance
                                                                           : box.center().x() - advance / 2;
     const qreal baseline = box.top() + fm.ascent();
+    const QPainter::RenderHints hints = painter->renderHints();
     painter->save();
     painter->resetTransform();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false); // whole-pixel blits, as for images
     for (QChar c : text_) {
         auto it = chars_.find(c);
         if (it == chars_.end()) {
@@ -402,7 +434,7 @@ bool Text::paintCachedCharacters(QPainter* painter)
             QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
             img.fill(Qt::transparent);
             QPainter p(&img);
-            p.setRenderHints(painter->renderHints() | QPainter::TextAntialiasing);
+            p.setRenderHints(hints | QPainter::TextAntialiasing);
             p.setWorldTransform(linear * QTransform::fromTranslate(-px.left(), -px.top()));
             p.setFont(font_);
             p.setPen(color_);

@@ -4,8 +4,12 @@
 #include "platform/DisplayObject.h"
 
 #include <QGraphicsScene>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
+#include <vector>
 
 namespace plat {
 
@@ -50,6 +54,78 @@ protected:
         QGraphicsView::resizeEvent(e);
         stage_->updateFrame();
     }
+
+    // A repaint of several changed areas is drawn one rectangle at a time. Clipped to a
+    // region of many rectangles, the raster engine blends every image, text and fill span by
+    // span and hands the spans to its thread pool (a thread switch per hundred rows); clipped
+    // to one rectangle it blits directly. The rectangles do not overlap, so the pixels are
+    // the same.
+    void paintEvent(QPaintEvent* e) override
+    {
+        const QRegion region = e->region();
+        if (region.rectCount() < 2 || !paintRectByRect(region))
+            QGraphicsView::paintEvent(e);
+    }
+
+private:
+    // The region's rectangles, neighbours joined where the joined box adds few pixels: each
+    // pass walks the scene's items, a few more pixels cost less. The boxes never overlap.
+    static std::vector<QRect> paintRects(const QRegion& region)
+    {
+        const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+        const qint64 limit = 16384; // device pixels
+        std::vector<QRect> out;
+        for (QRect r : region) {
+            for (bool joined = true; joined;) {
+                joined = false;
+                for (size_t k = 0; k < out.size(); ++k) {
+                    const QRect u = out[k] | r;
+                    if (out[k].intersects(r) || area(u) - area(out[k]) - area(r) <= limit) {
+                        r = u;
+                        out.erase(out.begin() + qsizetype(k));
+                        joined = true;
+                        break;
+                    }
+                }
+            }
+            out.push_back(r);
+        }
+        return out;
+    }
+
+    bool paintRectByRect(const QRegion& region)
+    {
+        // The widget's painting set the engine's system clip to the region, moved to the
+        // window's backing store and scaled to its pixels; it is narrowed to each rectangle
+        // in turn and put back. Only where that mapping is exact (whole-number pixel ratio).
+        const qreal dpr = viewport()->devicePixelRatioF();
+        if (dpr != std::floor(dpr) || dpr < 1)
+            return false;
+        QPaintEngine* engine = nullptr;
+        QRegion deviceClip;
+        {
+            QPainter probe(viewport());
+            engine = probe.paintEngine();
+            if (engine)
+                deviceClip = engine->systemClip();
+        }
+        if (!engine || engine->type() != QPaintEngine::Raster)
+            return false;
+        const QPoint offset = viewport()->mapTo(viewport()->window(), QPoint());
+        const QTransform toDevice = QTransform::fromScale(dpr, dpr);
+        const QRegion base = region.translated(offset);
+        if ((dpr == 1 ? base : toDevice.map(base)) != deviceClip)
+            return false;
+        for (const QRect& r : paintRects(region)) {
+            engine->setSystemClip(QRegion(r.translated(offset)));
+            QPaintEvent part(r);
+            QGraphicsView::paintEvent(&part);
+        }
+        engine->setSystemClip(base);
+        return true;
+    }
+
+public:
 
 private:
     Stage* stage_;

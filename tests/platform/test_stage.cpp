@@ -5,7 +5,9 @@
 #include "platform/Stage.h"
 #include "platform/core/Time.h"
 
+#include <QBackingStore>
 #include <QGraphicsView>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -19,6 +21,7 @@ private slots:
     void resizeAnnouncesNewFrame();
     void frameTickRunsSixtyTimesASecond();
     void firstScreenRenders();
+    void repaintOfSeveralAreasMatchesAFullRender();
 };
 
 void TestStage::frameForWindow_data()
@@ -189,6 +192,79 @@ void TestStage::firstScreenRenders()
     // At another window size the same stage renders with that size's own frame.
     const QImage big = plat::renderStage(stage, QSize(1920, 1280));
     QCOMPARE(big.size(), QSize(1920, 1280));
+}
+
+// A repaint of changes far apart is drawn rectangle by rectangle, and turned images band by
+// band: the window must then hold exactly what a full render of the new state shows.
+void TestStage::repaintOfSeveralAreasMatchesAFullRender()
+{
+    plat::ManualTime time;
+    plat::Assets assets;
+    assets.registerPainter("stripe.png", {20, 200}, [](QPainter& p, QSizeF s) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(0, 0, 0, s.height());
+        g.setColorAt(0, QColor(250, 40, 20));
+        g.setColorAt(1, QColor(250, 220, 40, 160));
+        p.fillRect(QRectF(QPointF(0, 0), s), g);
+    });
+    plat::Stage stage(time, QSize(960, 640));
+    auto* screen = new plat::Group(stage.root());
+    screen->setPos(stage.centre());
+    auto* back = new plat::Rect(900, 600, screen);
+    back->setFillGradient({QColor(30, 40, 90), QColor(90, 20, 30), QPointF(1, 1)});
+    auto* left = new plat::Text(assets, QStringLiteral("123"), QStringLiteral("systemFontBold"), 40, screen);
+    left->setPos(-380, -260);
+    auto* right = new plat::Text(assets, QStringLiteral("45.6"), QStringLiteral("systemFontBold"), 40, screen);
+    right->setPos(380, 260);
+    auto* needle = new plat::Image(assets, QStringLiteral("stripe.png"), 20, 200, screen);
+    needle->setPos(0, 0);
+    needle->setRotation(20);
+    auto* veil = new plat::Rect(300, 120, screen);
+    veil->setFillColor(1, 1, 1, 0.3);
+    stage.show();
+    QVERIFY(QTest::qWaitForWindowExposed(stage.view()));
+
+    struct RegionSpy : QObject {
+        int rects = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                rects = qMax(rects, int(static_cast<QPaintEvent*>(e)->region().rectCount()));
+            return false;
+        }
+    } spy;
+    stage.view()->viewport()->installEventFilter(&spy);
+    QCoreApplication::processEvents();
+    spy.rects = 0;
+
+    left->setText(QStringLiteral("987"));
+    right->setText(QStringLiteral("12.3"));
+    needle->setRotation(-35);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(spy.rects >= 2, qPrintable(QString::number(spy.rects)));
+
+    auto* store = dynamic_cast<QImage*>(stage.view()->backingStore()->paintDevice());
+    QVERIFY(store);
+    const QImage shown = store->copy(QRect(QPoint(0, 0), QSize(960, 640))).convertToFormat(QImage::Format_RGB32);
+    const QImage full = stage.view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    plat::writeTestPng(shown, QStringLiteral("stage_repaint_shown"));
+    plat::writeTestPng(full, QStringLiteral("stage_repaint_full"));
+    QCOMPARE(shown.size(), full.size());
+    // A gradient's colours may round one level apart where a repaint starts its rows.
+    int differing = 0;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x) {
+            const QRgb a = shown.pixel(x, y), b = full.pixel(x, y);
+            differing += qAbs(qRed(a) - qRed(b)) > 1 || qAbs(qGreen(a) - qGreen(b)) > 1 || qAbs(qBlue(a) - qBlue(b)) > 1;
+        }
+    QCOMPARE(differing, 0);
+    // The turned needle is whole along its length (no band of it left out).
+    const QPointF centre = stage.view()->mapFromScene(needle->mapToScene(QPointF(0, 0)));
+    for (int along = -90; along <= 90; along += 3) {
+        const QPointF p = centre + QPointF(along * std::sin(qDegreesToRadians(35.0)), along * std::cos(qDegreesToRadians(35.0)));
+        QVERIFY2(qRed(shown.pixel(p.toPoint())) > 180, qPrintable(QStringLiteral("%1 %2").arg(along).arg(qRed(shown.pixel(p.toPoint())))));
+    }
 }
 
 QTEST_MAIN(TestStage)
