@@ -79,6 +79,25 @@ bool onWholePixels(const QTransform& t, const QRectF& r)
     return whole(d.left()) && whole(d.top()) && whole(d.right()) && whole(d.bottom());
 }
 
+// Fills a rectangle that lands on whole device pixels. Qt hands a fill of more than about a
+// hundred pixel rows to its thread pool in pieces; for a narrow one (a frame's side) that
+// costs far more than the fill, so it is filled in bands short enough to stay on this thread.
+void fillOnWholePixels(QPainter* painter, const QTransform& device, const QRectF& r, const QColor& c)
+{
+    constexpr int kNarrow = 256, kBand = 64;
+    const QRect d = device.mapRect(r).toRect();
+    const QPaintDevice* target = painter->device();
+    if (d.width() >= kNarrow || d.height() <= kBand || !target || target->devicePixelRatioF() != 1) {
+        painter->fillRect(r, c);
+        return;
+    }
+    painter->save();
+    painter->resetTransform();
+    for (int y = d.top(); y <= d.bottom(); y += kBand)
+        painter->fillRect(QRect(d.left(), y, d.width(), std::min(kBand, d.bottom() + 1 - y)), c);
+    painter->restore();
+}
+
 QRectF around(const QPolygonF& points, qreal pad)
 {
     return points.boundingRect().adjusted(-pad, -pad, pad, pad);
@@ -599,7 +618,7 @@ void Shape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
     const QTransform device = painter->deviceTransform();
     QRectF box;
     if (closed() && !gradient_ && fill_.alpha() > 0 && fillAsRect(box) && onWholePixels(device, box)) {
-        painter->fillRect(box, multiply(fill_, tint_));
+        fillOnWholePixels(painter, device, box, multiply(fill_, tint_));
     } else if (closed()) {
         if (gradient_) {
             const QRectF b = path.boundingRect();
@@ -623,7 +642,7 @@ void Shape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
             aligned = onWholePixels(device, pieces[i]);
         if (aligned) {
             for (int i = 0; i < n; ++i)
-                painter->fillRect(pieces[i], stroke_);
+                fillOnWholePixels(painter, device, pieces[i], stroke_);
             return;
         }
         QPen pen(stroke_, strokeWidth_);

@@ -666,7 +666,8 @@ void TestDisplay::plainRectsAndLinesDrawTheSamePixels()
     int compared = 0;
     for (qreal stroke : {0.0, 0.5, 1.0, 2.0, 3.0})
         for (QPointF at : {QPointF(60, 40), QPointF(60.5, 40.25), QPointF(61.3, 39.7)})
-            for (QSizeF size : {QSizeF(100, 28), QSizeF(47, 9), QSizeF(2, 2), QSizeF(1, 30), QSizeF(0, 10)})
+            for (QSizeF size : {QSizeF(100, 28), QSizeF(47, 9), QSizeF(2, 2), QSizeF(1, 30), QSizeF(0, 10),
+                                QSizeF(3, 110), QSizeF(120, 100)})
                 for (qreal alpha : {1.0, 0.3, 0.12}) {
                     auto* kept = new plat::Rect(size.width(), size.height(), root_);
                     auto* plain = new PathEachPaint<plat::Rect>(size.width(), size.height(), root_);
@@ -692,12 +693,12 @@ void TestDisplay::plainRectsAndLinesDrawTheSamePixels()
                     const QList<QGraphicsItem*> theirs = {plain, plainLine, plainUp};
                     for (QGraphicsItem* i : theirs)
                         i->hide();
-                    const QImage a = shot(*scene_, 200, 120, scale);
+                    const QImage a = shot(*scene_, 200, 160, scale);
                     for (QGraphicsItem* i : mine)
                         i->hide();
                     for (QGraphicsItem* i : theirs)
                         i->show();
-                    const QImage b = shot(*scene_, 200, 120, scale);
+                    const QImage b = shot(*scene_, 200, 160, scale);
                     const QString what = QStringLiteral("stroke %1 at %2,%3 size %4x%5 alpha %6")
                                              .arg(stroke)
                                              .arg(at.x())
@@ -713,7 +714,7 @@ void TestDisplay::plainRectsAndLinesDrawTheSamePixels()
                     qDeleteAll(mine);
                     qDeleteAll(theirs);
                 }
-    QCOMPARE(compared, 5 * 3 * 5 * 3);
+    QCOMPARE(compared, 5 * 3 * 7 * 3);
 }
 
 QTEST_MAIN(TestDisplay)
