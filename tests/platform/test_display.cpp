@@ -613,9 +613,13 @@ void TestDisplay::keptTextLayoutDrawsTheSamePixels()
                         t->setAnchorX(align == plat::Align::Right ? 1 : align == plat::Align::Left ? 0 : 0.5);
                         t->setPos(100.3 + size / 7, 40.77);
                     }
-                    QImage first;
-                    for (int step = 0; step < 2; ++step) {
-                        if (step == 1) { // change after a paint: nothing stale may show
+                    for (int step = 0; step < 3; ++step) {
+                        if (step == 2) { // squeezed and turned
+                            for (plat::Text* t : {kept, static_cast<plat::Text*>(plain)}) {
+                                t->setXScale(0.83);
+                                t->setRotation(size == 20 ? 90 : 17);
+                            }
+                        } else if (step == 1) { // change after a paint: nothing stale may show
                             kept->setFillColor(0.2, 0.9, 0.4);
                             plain->setFillColor(0.2, 0.9, 0.4);
                             kept->setText(text + "7");
@@ -644,7 +648,7 @@ void TestDisplay::keptTextLayoutDrawsTheSamePixels()
                     delete kept;
                     delete plain;
                 }
-    QVERIFY(compared >= 2 * 2 * 3 * texts.size() * 2);
+    QVERIFY(compared >= 2 * 2 * 3 * texts.size() * 3);
 }
 
 void TestDisplay::plainRectsAndLinesDrawTheSamePixels_data()
