@@ -412,10 +412,6 @@ bool Text::paintCachedCharacters(QPainter* painter)
 {
     if (boxWidth_ > 0 || text_.size() > 32)
         return false;
-    static const QString kCharacters = QStringLiteral("0123456789.:,-+% /");
-    for (QChar c : text_)
-        if (!kCharacters.contains(c))
-            return false;
     const QTransform& t = painter->worldTransform();
     const QPaintDevice* device = painter->device();
     if (!device || device->devicePixelRatioF() != 1 || t.type() > QTransform::TxRotate)
@@ -427,6 +423,10 @@ bool Text::paintCachedCharacters(QPainter* painter)
     const qreal scale = std::sqrt(std::abs(t.determinant()));
     if (font_.pixelSize() * scale <= 64)
         return false; // Qt's own glyph cache does these
+    static const QString kCharacters = QStringLiteral("0123456789.:,-+% /");
+    for (QChar c : text_)
+        if (!kCharacters.contains(c))
+            return false;
     const QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
     if (linear != charLinear_ || font_ != charFont_ || color_ != charColor_) {
         chars_.clear();
