@@ -22,6 +22,8 @@ private slots:
     void frameTickRunsSixtyTimesASecond();
     void firstScreenRenders();
     void repaintOfSeveralAreasMatchesAFullRender();
+    void turnedImageLooksAsTheEngineDrawsIt_data();
+    void turnedImageLooksAsTheEngineDrawsIt();
 };
 
 void TestStage::frameForWindow_data()
@@ -265,6 +267,63 @@ void TestStage::repaintOfSeveralAreasMatchesAFullRender()
         const QPointF p = centre + QPointF(along * std::sin(qDegreesToRadians(35.0)), along * std::cos(qDegreesToRadians(35.0)));
         QVERIFY2(qRed(shown.pixel(p.toPoint())) > 180, qPrintable(QStringLiteral("%1 %2").arg(along).arg(qRed(shown.pixel(p.toPoint())))));
     }
+}
+
+void TestStage::turnedImageLooksAsTheEngineDrawsIt_data()
+{
+    QTest::addColumn<qreal>("angle");
+    QTest::addColumn<qreal>("opacity");
+    QTest::newRow("a little") << 3.0 << 1.0;
+    QTest::newRow("steep") << 63.0 << 1.0;
+    QTest::newRow("past a half turn, faded") << 217.5 << 0.6;
+}
+
+// A turned image is drawn a band of rows at a time: it must look as the raster engine's own
+// turned drawing of the whole image does (a level apart at most, where rounding differs).
+void TestStage::turnedImageLooksAsTheEngineDrawsIt()
+{
+    QFETCH(qreal, angle);
+    QFETCH(qreal, opacity);
+    const auto paintStripe = [](QPainter& p, QSizeF s) {
+        p.fillRect(QRectF(QPointF(0, 0), s), QColor(240, 60, 30));
+        p.fillRect(QRectF(s.width() / 2 - 2, 10, 4, s.height() - 20), QColor(255, 255, 255));
+    };
+    plat::ManualTime time;
+    plat::Assets assets;
+    assets.registerPainter("turned.png", {24, 180}, paintStripe);
+    plat::Stage stage(time, QSize(960, 640));
+    auto* screen = new plat::Group(stage.root());
+    screen->setPos(stage.centre());
+    auto* needle = new plat::Image(assets, QStringLiteral("turned.png"), 24, 180, screen);
+    needle->setRotation(angle);
+    needle->setAlpha(opacity);
+    const QImage ours = plat::renderStage(stage, QSize(960, 640)).convertToFormat(QImage::Format_RGB32);
+
+    // The same picture drawn turned by the engine, onto the same black.
+    const QImage source = assets.image(QStringLiteral("turned.png"), QSizeF(24, 180), 1)
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage theirs(960, 640, QImage::Format_RGB32);
+    theirs.fill(Qt::black);
+    {
+        QPainter p(&theirs);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        p.setOpacity(opacity);
+        const QPointF c = stage.view()->mapFromScene(needle->mapToScene(QPointF(0, 0)));
+        p.translate(c);
+        p.rotate(angle);
+        p.drawImage(QRectF(-12, -90, 24, 180), source);
+    }
+    plat::writeTestPng(ours, QStringLiteral("stage_turned_ours"));
+    plat::writeTestPng(theirs, QStringLiteral("stage_turned_engine"));
+    int worst = 0, apart = 0;
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 960; ++x) {
+            const QRgb a = ours.pixel(x, y), b = theirs.pixel(x, y);
+            const int d = std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+            worst = std::max(worst, d);
+            apart += d > 2;
+        }
+    QVERIFY2(worst <= 1, qPrintable(QStringLiteral("%1 levels apart, %2 pixels more than 2").arg(worst).arg(apart)));
 }
 
 QTEST_MAIN(TestStage)
