@@ -294,7 +294,8 @@ void LapChartModel::updatePreviousSector(const TelemetryRecord& t, int lap, int 
     setText(*line, cell, timeText(time));
     setColour(*line, cell, line->invalid ? TimingColour::Red : TimingColour::Yellow);
 
-    if (!line->invalid) {
+    // A sector time of 0 is no time: as a mark nothing could ever beat it.
+    if (!line->invalid && time > 0) {
         Purple& p = purple_[size_t(prevSector)];
         if (time < p.time) {
             if (LapChartLine* old = p.lap != 0 ? find(p.lap) : nullptr)

@@ -181,6 +181,20 @@ private slots:
         QVERIFY(!k.line(3).invalid);
     }
 
+    void zeroSectorTimeIsNoBest()
+    {
+        // The game can finish a sector before it has its time: 0 is shown, never marked.
+        ModelKit k;
+        k.driveLap(0, 30, 30);
+        k.driveLap(30.5, 30, 30);
+        k.crossLine();
+        QCOMPARE(k.text(1, C::s1Lap), QStringLiteral("0.000"));
+        QCOMPARE(k.colour(1, C::s1Lap), TC::Yellow);
+        QCOMPARE(k.colour(2, C::s1Lap), TC::Purple);
+        QCOMPARE(k.chart->theoreticalBest().s1, 30.5);
+        QCOMPARE(k.text(LapChartModel::TB_LINE, C::s1Lap), QStringLiteral("30.500"));
+    }
+
     void personalBestStore_data()
     {
         QTest::addColumn<QByteArray>("car");
