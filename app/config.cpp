@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Services.h"
+#include "telemetry/Constants.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -88,4 +89,17 @@ void GLOBALFUNC_copyToClipboard(const QString& inString, plat::Clipboard& clipbo
     alerts.show(QStringLiteral("Warning"),
                 QStringLiteral("An unexpected error occured copying data to the clipboard!"),
                 {QStringLiteral("OK")});
+}
+
+QString sessionAbbreviation(double sessionState)
+{
+    if (sessionState == SESSION_PRACTICE)
+        return QStringLiteral("PRAC");
+    if (sessionState == SESSION_TEST)
+        return QStringLiteral("TEST");
+    if (sessionState == SESSION_QUALIFY)
+        return QStringLiteral("QUAL");
+    if (sessionState == SESSION_TIME_ATTACK)
+        return QStringLiteral("TIME");
+    return {};
 }

@@ -21,19 +21,6 @@ namespace {
 constexpr double kLongLap = 600;   // seconds; longer laps are drawn narrower
 constexpr double kLongEvent = 3600; // seconds; longer time-left texts are drawn narrower
 
-QString sessionLabel(double session)
-{
-    if (session == SESSION_PRACTICE)
-        return QStringLiteral("PRAC");
-    if (session == SESSION_TEST)
-        return QStringLiteral("TEST");
-    if (session == SESSION_QUALIFY)
-        return QStringLiteral("QUAL");
-    if (session == SESSION_TIME_ATTACK)
-        return QStringLiteral("TIME");
-    return {};
-}
-
 QString lapText(const TelemetryRecord& t)
 {
     QString s = DashboardFrame::numberText(t.lap);
@@ -67,7 +54,7 @@ bool liteHudPage::validState(const TelemetryRecord& t)
                 name->setText(QString());
             }
         } else {
-            setFitted(session_, sessionLabel(lastSessionState()), 1, leftColumnWidth_);
+            setFitted(session_, sessionAbbreviation(lastSessionState()), 1, leftColumnWidth_);
         }
         kersBar_->setVisible(false);
         kersVisible_ = false;

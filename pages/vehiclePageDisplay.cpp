@@ -45,19 +45,13 @@ void turnNeedle(plat::Image* needle, double kPa)
 // The lower line of the board for a session, or keep = true to leave it as it is.
 QString sessionLabel(double session, bool* keep)
 {
-    *keep = false;
-    if (session == SESSION_INVALID)
+    if (session == SESSION_INVALID) {
+        *keep = false;
         return QStringLiteral("--");
-    if (session == SESSION_PRACTICE)
-        return QStringLiteral("PRAC");
-    if (session == SESSION_TEST)
-        return QStringLiteral("TEST");
-    if (session == SESSION_QUALIFY)
-        return QStringLiteral("QUAL");
-    if (session == SESSION_TIME_ATTACK)
-        return QStringLiteral("TIME");
-    *keep = true;
-    return {};
+    }
+    const QString name = sessionAbbreviation(session);
+    *keep = name.isEmpty();
+    return name;
 }
 
 QString gearText(double gear)

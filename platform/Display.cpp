@@ -517,21 +517,15 @@ bool Text::paintCachedLayout(QPainter* painter)
         return false;
     const QTextLine line = layout_->lineAt(0);
     const QRectF box(anchorOffset(), QSizeF(width(), height()));
+    // Where a run of this width starts in the box.
+    const auto alignedX = [&](qreal w) {
+        return align_ == Align::Right ? box.width() - w : align_ == Align::Center ? (box.width() - w) / 2 : 0;
+    };
     const qreal natural = line.naturalTextWidth();
-    qreal boundsX = 0;
-    if (align_ == Align::Right)
-        boundsX = box.width() - natural;
-    else if (align_ == Align::Center)
-        boundsX = (box.width() - natural) / 2;
     // drawText would clip to the box here.
-    if (!box.contains(QRectF(box.x() + boundsX, box.y(), natural, line.ascent() + line.descent())))
+    if (!box.contains(QRectF(box.x() + alignedX(natural), box.y(), natural, line.ascent() + line.descent())))
         return false;
-    const qreal advance = line.horizontalAdvance();
-    qreal x = 0;
-    if (align_ == Align::Right)
-        x = box.width() - advance;
-    else if (align_ == Align::Center)
-        x = (box.width() - advance) / 2;
+    const qreal x = alignedX(line.horizontalAdvance());
     painter->setRenderHint(QPainter::TextAntialiasing);
     painter->setFont(font_);
     painter->setPen(color_);
@@ -643,12 +637,12 @@ void Shape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
         if (aligned) {
             for (int i = 0; i < n; ++i)
                 fillOnWholePixels(painter, device, pieces[i], stroke_);
-            return;
+        } else {
+            QPen pen(stroke_, strokeWidth_);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(closed() ? Qt::MiterJoin : Qt::RoundJoin);
+            painter->strokePath(path, pen);
         }
-        QPen pen(stroke_, strokeWidth_);
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(closed() ? Qt::MiterJoin : Qt::RoundJoin);
-        painter->strokePath(path, pen);
     }
 }
 

@@ -125,9 +125,6 @@ private:
         return true;
     }
 
-public:
-
-private:
     Stage* stage_;
 };
 

@@ -1,5 +1,6 @@
 // The map page following the telemetry: names and markers at "DataInit", the track check,
 // and at each update the zoom, the markers, the follow views and the leaderboard.
+#include "app/config.h"
 #include "controls/UIControl_Slider.h"
 #include "platform/core/Log.h"
 #include "telemetry/TelemetryRecord.h"

@@ -1,7 +1,6 @@
 #include "timing/mapZoom.h"
 
 #include "app/config.h"
-#include "telemetry/Constants.h"
 
 #include <QJsonValue>
 #include <QLocale>
@@ -83,19 +82,6 @@ int lastLBVisible(double stageHeight)
         if (leaderboardRowOffset(r) > stageHeight - 100)
             return r;
     return 64;
-}
-
-QString sessionAbbreviation(double sessionState)
-{
-    if (sessionState == SESSION_PRACTICE)
-        return QStringLiteral("PRAC");
-    if (sessionState == SESSION_TEST)
-        return QStringLiteral("TEST");
-    if (sessionState == SESSION_QUALIFY)
-        return QStringLiteral("QUAL");
-    if (sessionState == SESSION_TIME_ATTACK)
-        return QStringLiteral("TIME");
-    return {};
 }
 
 QString sessionLine(const QString& abbreviation, double timeLeft, double numLaps, double lap)

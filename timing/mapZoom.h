@@ -50,7 +50,5 @@ int lastLBVisible(double stageHeight);
 // Centre of leaderboard row r below the screen's top edge.
 inline double leaderboardRowOffset(int row) { return 20.0 * row + 16; }
 
-// "PRAC", "TEST", "QUAL", "TIME" or "" for a session kind.
-QString sessionAbbreviation(double sessionState);
 // "QUAL 12:34" for a timed session, "Lap 3 / 10" for a lap race, "Lap 3" otherwise.
 QString sessionLine(const QString& abbreviation, double timeLeft, double numLaps, double lap);

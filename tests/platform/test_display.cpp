@@ -580,7 +580,9 @@ void TestDisplay::imageTurnedToAQuarterAndBackIsDrawn()
     }
 }
 
-void TestDisplay::keptTextLayoutDrawsTheSamePixels_data()
+namespace {
+// Device scales a fast path must match the engine's drawing at, fractional ones too.
+void deviceScaleRows()
 {
     QTest::addColumn<double>("scale");
     QTest::newRow("1") << 1.0;
@@ -589,6 +591,9 @@ void TestDisplay::keptTextLayoutDrawsTheSamePixels_data()
     QTest::newRow("2.37") << 2.37;
     QTest::newRow("3") << 3.0;
 }
+} // namespace
+
+void TestDisplay::keptTextLayoutDrawsTheSamePixels_data() { deviceScaleRows(); }
 
 // A one-line text keeps its shaped line between paints; what it draws must stay what
 // drawText draws, pixel for pixel, in every alignment, on fractional positions, with
@@ -651,15 +656,7 @@ void TestDisplay::keptTextLayoutDrawsTheSamePixels()
     QVERIFY(compared >= 2 * 2 * 3 * texts.size() * 3);
 }
 
-void TestDisplay::plainRectsAndLinesDrawTheSamePixels_data()
-{
-    QTest::addColumn<double>("scale");
-    QTest::newRow("1") << 1.0;
-    QTest::newRow("1.5") << 1.5;
-    QTest::newRow("2") << 2.0;
-    QTest::newRow("2.37") << 2.37;
-    QTest::newRow("3") << 3.0;
-}
+void TestDisplay::plainRectsAndLinesDrawTheSamePixels_data() { deviceScaleRows(); }
 
 // Rectangles and level or upright lines whose edges land on whole pixels are filled as
 // rectangles; they must draw what the filled and stroked path draws, and elsewhere take

@@ -1,5 +1,6 @@
 // The map page's zoom and marker scale by speed, the hand zoom's bounds, the leaderboard
 // rows a screen holds and the session line.
+#include "app/config.h"
 #include "telemetry/Constants.h"
 #include "timing/mapZoom.h"
 
